@@ -1,0 +1,204 @@
+// pm/ internals shared by its files: the window table, window classes,
+// message queues and the bridge to Qt widgets. Never included outside pm/.
+#pragma once
+
+#include "pm.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pm {
+
+struct Window;
+struct Queue;
+
+// Creates the Qt widget of a window of a class (nullptr: the window is never
+// seen, for example an object window). parentWidget is the parent's widget
+// or nullptr for a top-level window.
+using WidgetFactory = std::function<QWidget*(Window* w, QWidget* parentWidget)>;
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;        // the class's window procedure
+    ULONG style = 0;             // CS_*
+    ULONG cbWindowData = 0;      // bytes of window words
+    WidgetFactory factory;       // empty: a plain widget (PlainWidget)
+};
+
+// One window. The record is what the program reads; the widget follows it.
+struct Window {
+    HWND hwnd = NULLHANDLE;
+    WindowClass* cls = nullptr;
+    PFNWP proc = nullptr;                 // current procedure (subclassable)
+    HWND parent = NULLHANDLE;             // HWND_DESKTOP, HWND_OBJECT or a window
+    HWND owner = NULLHANDLE;
+    std::vector<HWND> children;           // z-order: front (top) first
+    ULONG id = 0;
+    ULONG style = 0;                      // QWL_STYLE; WS_VISIBLE, WS_DISABLED ...
+    std::string text;                     // window text, bytes
+    std::vector<uint8_t> words;           // window words (QWL_USER at 0)
+    std::map<ULONG, std::vector<uint8_t>> presParams;
+    // Position relative to the parent's lower-left corner (desktop pixels for
+    // a top-level window).
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    bool minimized = false;
+    bool maximized = false;
+    SHORT xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
+    bool updateEnabled = true;
+    Queue* queue = nullptr;               // the queue of the creating thread
+    QPointer<QWidget> widget;             // the Qt widget, when seen
+    void* kindData = nullptr;             // a control's or frame's own state
+    std::function<void()> freeKindData;   // releases kindData
+    bool destroying = false;
+    HACCEL accel = NULLHANDLE;            // frames: accelerator table
+
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool enabled() const { return (style & WS_DISABLED) == 0; }
+};
+
+// A message sent from another thread, waiting to run on the owner's thread.
+struct PendingSend {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1, mp2;
+    MRESULT result = nullptr;
+    bool done = false;
+    bool failed = false;
+};
+
+struct Queue {
+    HMQ hmq = NULLHANDLE;
+    std::thread::id thread;
+    bool guiThread = false;
+    std::mutex mutex;
+    std::condition_variable cv;           // wakes a non-GUI thread
+    std::deque<QMSG> posted;
+    std::deque<std::shared_ptr<PendingSend>> sends;
+    bool dead = false;
+};
+
+// ---- the window table -------------------------------------------------------
+
+// The record of a live window, or nullptr for a stale or unknown handle.
+// Only the thread that owns windows (the user-interface thread) may keep the
+// pointer across calls.
+Window* win(HWND hwnd);
+// Every live window (desktop and object roots excluded), in creation order.
+std::vector<HWND> allWindows();
+
+Window* desktop();
+Window* objectRoot();
+
+WindowClass* findClass(const std::string& name);
+// Registers one of pm's own classes (frame, controls, menu, dialog ...).
+void registerSystemClass(const std::string& name, PFNWP proc, ULONG style,
+                         ULONG cbWindowData, WidgetFactory factory);
+void registerAllSystemClasses();   // called once by WinInitialize
+
+// Creates a window record (and widget) without any of the class-specific
+// handling of WinCreateStdWindow. Sends WM_CREATE.
+HWND createWindow(HWND parent, const char* cls, const char* text, ULONG style,
+                  LONG x, LONG y, LONG cx, LONG cy, HWND owner,
+                  HWND insertBehind, ULONG id, PVOID ctlData, PVOID presParams);
+
+// ---- messages ---------------------------------------------------------------
+
+Queue* currentQueue();                    // this thread's queue or nullptr
+Queue* queueFromHandle(HMQ hmq);
+// Calls the window's procedure on this thread (the caller is the owner).
+MRESULT callProc(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Runs sends waiting for this thread's queue; called by every loop pm runs
+// and by the GUI thread's wake-up event.
+void serveSends(Queue* q);
+// Wakes the thread of a queue (posted message or send waiting).
+void wake(Queue* q);
+// Runs Qt's event loop once, waiting for an event; serves sends.
+void pumpOnce(Queue* q);
+bool isGuiThread();
+
+// ---- geometry and the Qt bridge --------------------------------------------
+
+// The virtual desktop in Qt's coordinates (union of all screens).
+QRect virtualDesktopQt();
+// Converts a window's record rectangle (PM, lower-left origin relative to
+// its parent) into Qt coordinates for its widget and back.
+QRect toQt(const Window* w);
+void fromQtGeometry(Window* w, const QRect& qtGeometry);
+// Brings the widget in line with the record: geometry, visibility, enabled
+// state, and the geometry of all children (their Qt y depends on our height).
+void syncWidget(Window* w);
+void syncChildren(Window* w);
+// Position of a window's lower-left corner in desktop coordinates.
+POINTL toDesktop(const Window* w);
+
+// The window whose widget is `widget` (or one of its ancestors' windows).
+Window* windowFromWidget(QObject* widget);
+// Puts the Window* into a widget so that windowFromWidget finds it, and
+// installs pm's input filter (mouse button 2, context-menu keys, accelerators,
+// activation) on it.
+void attachWidget(Window* w, QWidget* widget);
+
+// The frame (top-level window) a window belongs to, or nullptr.
+Window* frameOf(Window* w);
+
+// A plain widget for windows of program classes: draws nothing but its
+// background colour (PP_BACKGROUNDCOLOR) when it has one.
+class PlainWidget : public QWidget {
+public:
+    explicit PlainWidget(QWidget* parent) : QWidget(parent) {}
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// ---- hooks filled in by the other parts of pm/ ------------------------------
+
+// Translates a key through the accelerator table of the window's frame;
+// returns true (and posts WM_COMMAND) when it matched. Defined with the
+// accelerator tables.
+bool translateAccel(Window* frame, USHORT fsKC, USHORT ch, USHORT vk);
+
+// Registration of pm's own window classes, one function per area.
+void registerFrameClasses();    // frame.cpp: WC_FRAME, WC_TITLEBAR, frame controls
+void registerControlClasses();  // controls.cpp: MLE, list box, buttons, entry field ...
+void registerMenuClasses();     // menu.cpp: WC_MENU
+void registerDialogClasses();   // dialog.cpp: the dialog frame
+
+// Updates the record after the window manager or the user moved, sized,
+// iconified or restored a top-level window, and sends what that implies.
+void topLevelChangedByUser(Window* w);
+
+// ---- presentation parameters ------------------------------------------------
+
+bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out,
+               bool inherit);
+bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
+// A font string "8.Helv" as a Qt font (sizes are points; "Helv" and other
+// old faces map to the desktop's sans-serif).
+QFont fontFromPresParam(const std::string& fontNameSize);
+
+// ---- text -------------------------------------------------------------------
+
+// Bytes to a display string: UTF-8 when the bytes are valid UTF-8, else
+// code page 850. And back: always UTF-8.
+QString textFromBytes(const char* bytes, size_t len);
+QString textFromBytes(const std::string& bytes);
+std::string bytesFromText(const QString& text);
+
+// ---- services -----------------------------------------------------------------
+
+PmSeam* seam();
+HAB theHab();
+
+}  // namespace pm

@@ -1,0 +1,5 @@
+// STUB: replaced by the frame implementation.
+#include "core.h"
+namespace pm {
+void registerFrameClasses() {}
+}

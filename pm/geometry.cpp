@@ -1,0 +1,499 @@
+// Positions, sizes, visibility, minimized and maximized states, activation,
+// and keeping widgets in line with the window records.
+#include "process.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace pm {
+
+namespace {
+
+int syncDepth = 0;
+
+bool isTopLevel(const Window* w) { return w->parent == HWND_DESKTOP; }
+
+bool parentsVisible(const Window* w)
+{
+    for (const Window* p = win(w->parent); p; p = win(p->parent)) {
+        if (p->hwnd == HWND_DESKTOP)
+            return true;
+        if (p->hwnd == HWND_OBJECT || !p->visible())
+            return false;
+    }
+    return false;
+}
+
+QRect screensUnionAvailable()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// A top-level rectangle that no screen shows is moved to the nearest edge
+// of the primary screen, so that no window is ever out of reach.
+QRect keepOnSomeScreen(const QRect& r)
+{
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(r))
+            return r;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return r;
+    QRect pg = primary->geometry();
+    QRect out = r;
+    int w = std::min(r.width(), pg.width());
+    int h = std::min(r.height(), pg.height());
+    out.setSize(QSize(w, h));
+    out.moveLeft(std::clamp(r.left(), pg.left(), pg.right() + 1 - w));
+    out.moveTop(std::clamp(r.top(), pg.top(), pg.bottom() + 1 - h));
+    return out;
+}
+
+void sendSize(Window* w, LONG oldcx, LONG oldcy)
+{
+    if (oldcx == w->cx && oldcy == w->cy)
+        return;
+    callProc(w, WM_SIZE, MPFROM2SHORT(oldcx, oldcy), MPFROM2SHORT(w->cx, w->cy));
+}
+
+void followRestore(Window* w)
+{
+    if (!isTopLevel(w) || w->minimized || w->maximized)
+        return;
+    w->xRestore = static_cast<SHORT>(w->x);
+    w->yRestore = static_cast<SHORT>(w->y);
+    w->cxRestore = static_cast<SHORT>(w->cx);
+    w->cyRestore = static_cast<SHORT>(w->cy);
+}
+
+void setRect(Window* w, LONG x, LONG y, LONG cx, LONG cy)
+{
+    LONG oldcx = w->cx, oldcy = w->cy;
+    w->x = x;
+    w->y = y;
+    w->cx = std::max<LONG>(cx, 0);
+    w->cy = std::max<LONG>(cy, 0);
+    followRestore(w);
+    syncWidget(w);
+    sendSize(w, oldcx, oldcy);
+}
+
+SWP currentSwp(Window* w)
+{
+    SWP swp{};
+    swp.fl = SWP_SIZE | SWP_MOVE | (w->visible() ? SWP_SHOW : SWP_HIDE);
+    if (w->minimized)
+        swp.fl |= SWP_MINIMIZE;
+    if (w->maximized)
+        swp.fl |= SWP_MAXIMIZE;
+    swp.x = w->x;
+    swp.y = w->y;
+    swp.cx = w->cx;
+    swp.cy = w->cy;
+    swp.hwnd = w->hwnd;
+    return swp;
+}
+
+void minimize(Window* w)
+{
+    if (w->minimized)
+        return;
+    SWP swp = currentSwp(w);
+    swp.fl = SWP_MINIMIZE;
+    callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    followRestore(w);
+    w->minimized = true;
+    // The record keeps the rectangle it had; the window manager iconifies.
+    syncWidget(w);
+}
+
+void maximize(Window* w, const SWP* explicitRect)
+{
+    SWP swp = currentSwp(w);
+    swp.fl = SWP_MAXIMIZE;
+    if (!w->maximized)
+        callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    followRestore(w);
+    w->minimized = false;
+    w->maximized = true;
+    if (explicitRect) {
+        setRect(w, explicitRect->x, explicitRect->y, explicitRect->cx, explicitRect->cy);
+        return;
+    }
+    QRect vd = virtualDesktopQt();
+    QRect a = screensUnionAvailable();
+    setRect(w, a.left() - vd.left(), vd.bottom() - a.bottom(), a.width(), a.height());
+}
+
+void restore(Window* w)
+{
+    if (!w->minimized && !w->maximized)
+        return;
+    SWP swp = currentSwp(w);
+    swp.fl = SWP_RESTORE;
+    callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    w->minimized = false;
+    w->maximized = false;
+    setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
+}
+
+}  // namespace
+
+SyncGuard::SyncGuard() { ++syncDepth; }
+SyncGuard::~SyncGuard() { --syncDepth; }
+bool SyncGuard::active() { return syncDepth > 0; }
+
+QRect virtualDesktopQt()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->virtualGeometry() : QRect(0, 0, 800, 600);
+}
+
+QRect toQt(const Window* w)
+{
+    if (isTopLevel(w)) {
+        QRect vd = virtualDesktopQt();
+        return QRect(vd.left() + w->x, vd.top() + vd.height() - (w->y + w->cy), w->cx, w->cy);
+    }
+    const Window* p = win(w->parent);
+    LONG pcy = p ? p->cy : 0;
+    return QRect(w->x, pcy - (w->y + w->cy), w->cx, w->cy);
+}
+
+void fromQtGeometry(Window* w, const QRect& g)
+{
+    if (isTopLevel(w)) {
+        QRect vd = virtualDesktopQt();
+        w->x = g.left() - vd.left();
+        w->y = vd.top() + vd.height() - (g.top() + g.height());
+    } else {
+        const Window* p = win(w->parent);
+        LONG pcy = p ? p->cy : 0;
+        w->x = g.left();
+        w->y = pcy - (g.top() + g.height());
+    }
+    w->cx = g.width();
+    w->cy = g.height();
+}
+
+POINTL toDesktop(const Window* w)
+{
+    POINTL pt{0, 0};
+    for (const Window* c = w; c && c->hwnd != HWND_DESKTOP && c->hwnd != HWND_OBJECT;
+         c = win(c->parent)) {
+        pt.x += c->x;
+        pt.y += c->y;
+    }
+    return pt;
+}
+
+void syncChildren(Window* w)
+{
+    for (HWND c : w->children)
+        if (Window* cw = win(c))
+            syncWidget(cw);
+}
+
+void syncWidget(Window* w)
+{
+    if (!w || !w->widget || w->parent == HWND_OBJECT)
+        return;
+    SyncGuard guard;
+    QWidget* widget = w->widget;
+    if (isTopLevel(w)) {
+        QRect g = toQt(w);
+        if (w->visible() && !w->minimized) {
+            QRect kept = keepOnSomeScreen(g);
+            if (kept != g) {
+                fromQtGeometry(w, kept);
+                followRestore(w);
+                g = kept;
+            }
+        }
+        if (widget->geometry() != g)
+            widget->setGeometry(g);
+        widget->setEnabled(w->enabled());
+        if (!w->visible()) {
+            widget->hide();
+        } else if (w->minimized) {
+            if (!widget->isMinimized())
+                widget->showMinimized();
+        } else if (!widget->isVisible() || widget->isMinimized()) {
+            widget->showNormal();
+            widget->setGeometry(g);
+        }
+    } else {
+        QRect g = toQt(w);
+        if (widget->geometry() != g)
+            widget->setGeometry(g);
+        widget->setEnabled(w->enabled());
+        widget->setVisible(w->visible());
+    }
+    syncChildren(w);
+}
+
+void setActiveFrame(HWND hwnd)
+{
+    Process& p = process();
+    if (p.activeFrame == hwnd)
+        return;
+    HWND old = p.activeFrame;
+    p.activeFrame = hwnd;
+    if (Window* ow = win(old))
+        callProc(ow, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwnd));
+    if (Window* nw = win(hwnd))
+        callProc(nw, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
+}
+
+// Called by the input filter when the window manager or the user changed a
+// top-level window: the record follows and the program hears of it.
+void topLevelChangedByUser(Window* w)
+{
+    QWidget* widget = w->widget;
+    if (!widget || SyncGuard::active())
+        return;
+    HWND hwnd = w->hwnd;
+    bool nowMinimized = widget->isMinimized();
+    if (nowMinimized != w->minimized) {
+        SWP swp = currentSwp(w);
+        swp.fl = nowMinimized ? SWP_MINIMIZE : SWP_RESTORE;
+        callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+        if (!(w = win(hwnd)))
+            return;
+        if (nowMinimized) {
+            followRestore(w);
+            w->minimized = true;
+            return;
+        }
+        w->minimized = false;
+        w->maximized = false;
+        setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
+        return;
+    }
+    if (w->minimized)
+        return;
+    LONG oldcx = w->cx, oldcy = w->cy;
+    fromQtGeometry(w, widget->geometry());
+    followRestore(w);
+    {
+        SyncGuard guard;
+        syncChildren(w);
+    }
+    sendSize(w, oldcx, oldcy);
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
+{
+    Window* w = win(hwnd);
+    if (!w || !pswp)
+        return FALSE;
+    if (hwnd == HWND_DESKTOP) {
+        QRect vd = virtualDesktopQt();
+        w->cx = vd.width();
+        w->cy = vd.height();
+    }
+    *pswp = currentSwp(w);
+    return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
+{
+    SWP swp;
+    if (!prcl || !WinQueryWindowPos(hwnd, &swp))
+        return FALSE;
+    *prcl = RECTL{0, 0, swp.cx, swp.cy};
+    return TRUE;
+}
+
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
+                     LONG cy, ULONG fl)
+{
+    Window* w = win(hwnd);
+    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+        return FALSE;
+    bool top = isTopLevel(w);
+
+    if ((fl & SWP_HIDE) && w->visible()) {
+        w->style &= ~WS_VISIBLE;
+        syncWidget(w);
+        callProc(w, WM_SHOW, MPFROMSHORT(FALSE), nullptr);
+        if (!(w = win(hwnd)))
+            return TRUE;
+    }
+
+    if (top && (fl & SWP_MINIMIZE)) {
+        if ((fl & (SWP_MOVE | SWP_SIZE)) && !w->minimized) {
+            setRect(w, (fl & SWP_MOVE) ? x : w->x, (fl & SWP_MOVE) ? y : w->y,
+                    (fl & SWP_SIZE) ? cx : w->cx, (fl & SWP_SIZE) ? cy : w->cy);
+        }
+        minimize(w);
+    } else if (top && (fl & SWP_MAXIMIZE)) {
+        SWP r{};
+        r.x = (fl & SWP_MOVE) ? x : w->x;
+        r.y = (fl & SWP_MOVE) ? y : w->y;
+        r.cx = (fl & SWP_SIZE) ? cx : w->cx;
+        r.cy = (fl & SWP_SIZE) ? cy : w->cy;
+        maximize(w, (fl & (SWP_MOVE | SWP_SIZE)) ? &r : nullptr);
+    } else if (top && (fl & SWP_RESTORE)) {
+        restore(w);
+        if (fl & (SWP_MOVE | SWP_SIZE))
+            setRect(w, (fl & SWP_MOVE) ? x : w->x, (fl & SWP_MOVE) ? y : w->y,
+                    (fl & SWP_SIZE) ? cx : w->cx, (fl & SWP_SIZE) ? cy : w->cy);
+    } else if (fl & (SWP_MOVE | SWP_SIZE)) {
+        setRect(w, (fl & SWP_MOVE) ? x : w->x, (fl & SWP_MOVE) ? y : w->y,
+                (fl & SWP_SIZE) ? cx : w->cx, (fl & SWP_SIZE) ? cy : w->cy);
+    }
+    if (!(w = win(hwnd)))
+        return TRUE;
+
+    if ((fl & SWP_ZORDER) && (hwndInsertBehind == HWND_TOP || hwndInsertBehind == HWND_BOTTOM)) {
+        Window* p = win(w->parent);
+        auto& c = p->children;
+        c.erase(std::remove(c.begin(), c.end(), hwnd), c.end());
+        if (hwndInsertBehind == HWND_TOP)
+            c.insert(c.begin(), hwnd);
+        else
+            c.push_back(hwnd);
+        if (w->widget) {
+            if (hwndInsertBehind == HWND_TOP)
+                w->widget->raise();
+            else
+                w->widget->lower();
+        }
+    }
+
+    if ((fl & SWP_SHOW) && !w->visible()) {
+        w->style |= WS_VISIBLE;
+        syncWidget(w);
+        callProc(w, WM_SHOW, MPFROMSHORT(TRUE), nullptr);
+        if (!(w = win(hwnd)))
+            return TRUE;
+    }
+
+    if ((fl & SWP_ACTIVATE) && top) {
+        if (w->widget && w->visible()) {
+            SyncGuard guard;
+            w->widget->raise();
+            w->widget->activateWindow();
+        }
+        setActiveFrame(hwnd);
+    }
+    return TRUE;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow)
+{
+    Window* w = win(hwnd);
+    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+        return FALSE;
+    if (fShow == w->visible())
+        return TRUE;
+    return WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE);
+}
+
+BOOL WinIsWindowVisible(HWND hwnd)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return FALSE;
+    if (hwnd == HWND_DESKTOP)
+        return TRUE;
+    return w->visible() && parentsVisible(w);
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return FALSE;
+    bool was = w->enabled();
+    if (was == (fEnable != 0))
+        return TRUE;
+    if (fEnable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    syncWidget(w);
+    callProc(w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd)
+{
+    Window* w = win(hwnd);
+    return w && w->enabled();
+}
+
+BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return FALSE;
+    w->updateEnabled = fEnable != 0;
+    if (w->widget)
+        w->widget->setUpdatesEnabled(w->updateEnabled);
+    return TRUE;
+}
+
+HWND WinQueryActiveWindow(HWND)
+{
+    Process& p = process();
+    return win(p.activeFrame) ? p.activeFrame : NULLHANDLE;
+}
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return FALSE;
+    Window* f = frameOf(w);
+    return WinSetWindowPos(f ? f->hwnd : hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE);
+}
+
+HWND WinQueryFocus(HWND)
+{
+    QWidget* fw = QApplication::focusWidget();
+    Window* w = fw ? windowFromWidget(fw) : nullptr;
+    return w ? w->hwnd : NULLHANDLE;
+}
+
+BOOL WinSetFocus(HWND, HWND hwndFocus)
+{
+    Window* w = win(hwndFocus);
+    if (!w || !w->widget)
+        return FALSE;
+    w->widget->setFocus(Qt::OtherFocusReason);
+    return TRUE;
+}
+
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt)
+{
+    Window* from = win(hwndFrom);
+    Window* to = win(hwndTo);
+    if (!from || !to || !prgptl)
+        return FALSE;
+    POINTL a = toDesktop(from), b = toDesktop(to);
+    for (LONG i = 0; i < cwpt; ++i) {
+        prgptl[i].x += a.x - b.x;
+        prgptl[i].y += a.y - b.y;
+    }
+    return TRUE;
+}
+
+BOOL WinInvalidateRect(HWND hwnd, PRECTL, BOOL)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->widget)
+        w->widget->update();
+    return TRUE;
+}

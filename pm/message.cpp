@@ -1,0 +1,438 @@
+// Anchor block, message queues, posting and sending, the default window
+// procedure, and threads.
+#include "process.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <pthread.h>
+
+#include <chrono>
+
+namespace pm {
+
+namespace {
+
+thread_local Queue* tlQueue = nullptr;
+
+const QEvent::Type WakeEventType = static_cast<QEvent::Type>(QEvent::User + 417);
+
+// Lives on the GUI thread. Its event serves the sends waiting for the GUI
+// thread's queue, whatever Qt loop is running at the time (modal loops too).
+class Waker : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != WakeEventType)
+            return QObject::event(e);
+        for (auto& q : process().queues)
+            if (q->guiThread && !q->dead)
+                serveSends(q.get());
+        return true;
+    }
+};
+
+bool filterMatches(const QMSG& m, HWND hwnd, ULONG first, ULONG last)
+{
+    if (hwnd && m.hwnd != hwnd)
+        return false;
+    if (first == 0 && last == 0)
+        return true;
+    if (m.msg == WM_QUIT)
+        return true;
+    return m.msg >= first && m.msg <= last;
+}
+
+bool takePosted(Queue* q, PQMSG out, HWND hwnd, ULONG first, ULONG last, bool remove)
+{
+    std::lock_guard lock(q->mutex);
+    for (auto it = q->posted.begin(); it != q->posted.end(); ++it)
+        if (filterMatches(*it, hwnd, first, last)) {
+            *out = *it;
+            if (remove)
+                q->posted.erase(it);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool isGuiThread()
+{
+    return QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+Queue* currentQueue() { return tlQueue; }
+
+Queue* queueFromHandle(HMQ hmq)
+{
+    Process& p = process();
+    std::lock_guard lock(p.tableMutex);
+    if (hmq == NULLHANDLE || hmq > p.queues.size())
+        return nullptr;
+    Queue* q = p.queues[hmq - 1].get();
+    return q->dead ? nullptr : q;
+}
+
+MRESULT callProc(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (!w || !w->proc)
+        return nullptr;
+    return w->proc(w->hwnd, msg, mp1, mp2);
+}
+
+void wake(Queue* q)
+{
+    if (!q)
+        return;
+    Process& p = process();
+    if (q->guiThread && p.waker)
+        QCoreApplication::postEvent(p.waker, new QEvent(WakeEventType));
+    {
+        std::lock_guard lock(q->mutex);
+    }
+    q->cv.notify_all();
+}
+
+void serveSends(Queue* q)
+{
+    for (;;) {
+        std::shared_ptr<PendingSend> s;
+        {
+            std::lock_guard lock(q->mutex);
+            if (q->sends.empty())
+                return;
+            s = q->sends.front();
+            q->sends.pop_front();
+        }
+        Window* w = win(s->hwnd);
+        MRESULT r = nullptr;
+        bool failed = true;
+        if (w) {
+            r = callProc(w, s->msg, s->mp1, s->mp2);
+            failed = false;
+        }
+        Process& p = process();
+        {
+            std::lock_guard lock(p.sendMutex);
+            s->result = r;
+            s->failed = failed;
+            s->done = true;
+        }
+        p.sendDone.notify_all();
+    }
+}
+
+void pumpOnce(Queue* q)
+{
+    if (q && q->guiThread) {
+        serveSends(q);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        serveSends(q);
+        return;
+    }
+    if (!q)
+        return;
+    std::unique_lock lock(q->mutex);
+    q->cv.wait_for(lock, std::chrono::milliseconds(200),
+                   [q] { return !q->posted.empty() || !q->sends.empty(); });
+    lock.unlock();
+    serveSends(q);
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+HAB WinInitialize(ULONG)
+{
+    Process& p = process();
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "jotta";
+        static char* argv[] = {name, nullptr};
+        p.app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    if (!p.waker)
+        p.waker = new Waker;
+    if (!p.classesRegistered) {
+        p.classesRegistered = true;
+        registerAllSystemClasses();
+    }
+    ++p.initCount;
+    p.hab = 1;
+    return p.hab;
+}
+
+BOOL WinTerminate(HAB hab)
+{
+    Process& p = process();
+    if (hab != p.hab || p.initCount == 0)
+        return FALSE;
+    --p.initCount;
+    return TRUE;
+}
+
+HAB WinQueryAnchorBlock(HWND) { return process().hab; }
+
+HMQ WinCreateMsgQueue(HAB, LONG)
+{
+    if (tlQueue)
+        return tlQueue->hmq;
+    Process& p = process();
+    auto q = std::make_unique<Queue>();
+    q->thread = std::this_thread::get_id();
+    q->guiThread = isGuiThread();
+    std::lock_guard lock(p.tableMutex);
+    p.queues.push_back(std::move(q));
+    Queue* qp = p.queues.back().get();
+    qp->hmq = static_cast<HMQ>(p.queues.size());
+    tlQueue = qp;
+    return qp->hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq)
+{
+    Queue* q = queueFromHandle(hmq);
+    if (!q || q != tlQueue)
+        return FALSE;
+    // Senders still waiting on this queue get a failure, never a hang.
+    std::deque<std::shared_ptr<PendingSend>> orphans;
+    {
+        std::lock_guard lock(q->mutex);
+        q->dead = true;
+        orphans.swap(q->sends);
+        q->posted.clear();
+    }
+    Process& p = process();
+    {
+        std::lock_guard lock(p.sendMutex);
+        for (auto& s : orphans) {
+            s->failed = true;
+            s->done = true;
+        }
+    }
+    p.sendDone.notify_all();
+    tlQueue = nullptr;
+    return TRUE;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Queue* q = queueFromHandle(hmq);
+    if (!q)
+        return FALSE;
+    {
+        std::lock_guard lock(q->mutex);
+        if (q->dead)
+            return FALSE;
+        q->posted.push_back(QMSG{NULLHANDLE, msg, mp1, mp2, 0, {0, 0}, 0});
+    }
+    wake(q);
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Queue* q = nullptr;
+    if (hwnd == NULLHANDLE) {
+        q = tlQueue;
+    } else {
+        Process& p = process();
+        std::lock_guard lock(p.tableMutex);
+        Window* w = win(hwnd);
+        if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+            return FALSE;
+        q = w->queue;
+    }
+    if (!q)
+        return FALSE;
+    {
+        std::lock_guard lock(q->mutex);
+        if (q->dead)
+            return FALSE;
+        q->posted.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
+    }
+    wake(q);
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Process& p = process();
+    Queue* target = nullptr;
+    Window* w = nullptr;
+    {
+        std::lock_guard lock(p.tableMutex);
+        w = win(hwnd);
+        if (!w)
+            return nullptr;
+        target = w->queue;
+    }
+    Queue* mine = tlQueue;
+    if (!target || target == mine ||
+        (target->thread == std::this_thread::get_id()))
+        return callProc(w, msg, mp1, mp2);
+
+    // Another thread's window: the call runs on that thread, and this one
+    // waits, answering sends to its own windows in the meantime.
+    auto s = std::make_shared<PendingSend>();
+    s->hwnd = hwnd;
+    s->msg = msg;
+    s->mp1 = mp1;
+    s->mp2 = mp2;
+    {
+        std::lock_guard lock(target->mutex);
+        if (target->dead)
+            return nullptr;
+        target->sends.push_back(s);
+    }
+    wake(target);
+    std::unique_lock lock(p.sendMutex);
+    while (!s->done) {
+        if (mine) {
+            lock.unlock();
+            serveSends(mine);
+            lock.lock();
+        }
+        p.sendDone.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return s->failed ? nullptr : s->result;
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last)
+{
+    Queue* q = tlQueue;
+    if (!q || !pqmsg)
+        return FALSE;
+    for (;;) {
+        serveSends(q);
+        if (takePosted(q, pqmsg, hwndFilter, first, last, true))
+            return pqmsg->msg != WM_QUIT;
+        pumpOnce(q);
+    }
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl)
+{
+    Queue* q = tlQueue;
+    if (!q || !pqmsg)
+        return FALSE;
+    serveSends(q);
+    if (q->guiThread)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return takePosted(q, pqmsg, hwndFilter, first, last, (fl & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg)
+{
+    if (!pqmsg)
+        return nullptr;
+    Window* w = win(pqmsg->hwnd);
+    if (!w)
+        return nullptr;
+    return callProc(w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// ---- threads ------------------------------------------------------------------
+
+namespace {
+
+struct ThreadRecord {
+    pthread_t thread{};
+    PFNTHREAD fn = nullptr;
+    ULONG arg = 0;
+    std::atomic<bool> finished{false};
+    bool joined = false;
+};
+
+std::mutex threadsMutex;
+std::map<TID, std::shared_ptr<ThreadRecord>> threads;
+TID nextTid = 2;  // 1 is the main thread
+
+void* threadStart(void* p)
+{
+    auto* rec = static_cast<ThreadRecord*>(p);
+    rec->fn(rec->arg);
+    rec->finished = true;
+    // Wake a GUI thread that waits for this one.
+    for (auto& q : process().queues)
+        if (q->guiThread)
+            wake(q.get());
+    return nullptr;
+}
+
+}  // namespace
+
+APIRET DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG arg, ULONG, ULONG cbStack)
+{
+    if (!ptid || !pfn)
+        return ERROR_INVALID_PARAMETER;
+    auto rec = std::make_shared<ThreadRecord>();
+    rec->fn = pfn;
+    rec->arg = arg;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    // Our platform calls need more stack than the original's did (Qt, and
+    // the sanitizers), so a small request gets a floor.
+    size_t stack = std::max<size_t>(cbStack, 1024 * 1024);
+    pthread_attr_setstacksize(&attr, stack);
+    int rc = pthread_create(&rec->thread, &attr, threadStart, rec.get());
+    pthread_attr_destroy(&attr);
+    if (rc != 0)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    std::lock_guard lock(threadsMutex);
+    TID tid = nextTid++;
+    threads[tid] = rec;
+    *ptid = tid;
+    return NO_ERROR;
+}
+
+APIRET DosWaitThread(PTID ptid, ULONG option)
+{
+    if (!ptid)
+        return ERROR_INVALID_PARAMETER;
+    std::shared_ptr<ThreadRecord> rec;
+    {
+        std::lock_guard lock(threadsMutex);
+        auto it = threads.find(*ptid);
+        if (it == threads.end())
+            return ERROR_INVALID_THREADID;
+        rec = it->second;
+    }
+    if (option == DCWW_NOWAIT && !rec->finished)
+        return 294;  // still running
+    Queue* q = tlQueue;
+    while (!rec->finished) {
+        if (q)
+            pumpOnce(q);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pthread_join(rec->thread, nullptr);
+    std::lock_guard lock(threadsMutex);
+    threads.erase(*ptid);
+    return NO_ERROR;
+}
+
+APIRET DosSleep(ULONG msec)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(msec));
+    return NO_ERROR;
+}

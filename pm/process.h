@@ -1,0 +1,47 @@
+// The one object that holds pm/'s state for the process.
+#pragma once
+
+#include "core.h"
+
+#include <QApplication>
+
+namespace pm {
+
+struct Process {
+    // Guards the window table and the queue list: other threads look up the
+    // queue of a window before they post or send to it.
+    std::recursive_mutex tableMutex;
+    std::vector<std::unique_ptr<Window>> table;  // index 0..4 reserved
+    std::vector<uint16_t> generations;
+    std::map<std::string, std::unique_ptr<WindowClass>> classes;
+    std::vector<std::unique_ptr<Queue>> queues;
+
+    std::unique_ptr<QApplication> app;
+    QObject* waker = nullptr;        // lives on the GUI thread; serves sends
+    HAB hab = NULLHANDLE;
+    int initCount = 0;
+    bool classesRegistered = false;
+
+    HWND activeFrame = NULLHANDLE;   // the active top-level window
+    PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
+
+    // Global for all cross-thread sends: a sender waits on it for its result.
+    std::mutex sendMutex;
+    std::condition_variable sendDone;
+};
+
+Process& process();
+
+// Sets the active top-level window and sends WM_ACTIVATE to the windows that
+// lose and gain the activation. Used by SWP_ACTIVATE and by Qt's activation.
+void setActiveFrame(HWND hwnd);
+
+// Called when pm itself changes a widget, so that the Qt events it causes
+// are not mistaken for the user's doing.
+struct SyncGuard {
+    SyncGuard();
+    ~SyncGuard();
+    static bool active();
+};
+
+}  // namespace pm
