@@ -1,0 +1,7 @@
+// The program's one error and warning box.
+#pragma once
+
+// A modal box with one OK button, the error icon and the caption; the text
+// is formatted printf-style and cut to 400 characters.
+void ErrorBox(const char* caption, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
