@@ -196,6 +196,24 @@ QString textFromBytes(const char* bytes, size_t len);
 QString textFromBytes(const std::string& bytes);
 std::string bytesFromText(const QString& text);
 
+// ---- frames (frame.cpp) -------------------------------------------------------
+
+// Creates a frame window with the frame controls that flCreateFlags ask for
+// (FCF_TITLEBAR, FCF_SYSMENU, FCF_MINBUTTON, FCF_MAXBUTTON, FCF_SIZEBORDER,
+// FCF_DLGBORDER, FCF_ICON ...), no client. Used by WinCreateStdWindow and by
+// the dialogs.
+HWND createFrame(HWND parent, ULONG flStyle, ULONG flCreateFlags, PCSZ title,
+                 HWND owner, HMODULE hmod, ULONG idResources);
+// Places the frame controls and the client (FID_CLIENT) inside the frame.
+void formatFrame(Window* frame);
+
+// ---- resources (resources.cpp) -------------------------------------------------
+
+const MENUDEF* findMenuResource(HMODULE hmod, ULONG id);
+const ACCELTABLEDEF* findAccelResource(HMODULE hmod, ULONG id);
+const DLGTEMPLATEDEF* findDialogResource(HMODULE hmod, ULONG id);
+const ICONDEF* findIconResource(HMODULE hmod, ULONG id);
+
 // ---- services -----------------------------------------------------------------
 
 PmSeam* seam();
