@@ -1,0 +1,48 @@
+// One sticky note: its number, its text and the window that shows it.
+#pragma once
+
+#include <cstdio>
+
+#include "pm.h"
+
+class NoteDisplay;
+class NoteList;
+
+// The number of a note that has not been entered into the list yet.
+#define NOTE_NONE ((USHORT)0xFFFF)
+
+class Note {
+public:
+    Note();
+    // A copy of pszText (NULL: no text at all) under the given number.
+    Note(const char* pszText, USHORT number);
+    // The number, length and text of a note record at the stream's position.
+    explicit Note(FILE* pf);
+    Note(const Note&) = delete;
+    Note& operator=(const Note&) = delete;
+    ~Note();
+
+    USHORT Number();
+    // Takes the edited text over from the window.
+    void FetchText();
+    // The latest text, still owned by the note; NULL when it has none.
+    const char* Text();
+    // The first line of the text, at most 50 bytes, or "Note %d" without a
+    // text. One buffer serves all notes: valid until the next Title call.
+    const char* Title();
+    // Gives the note a new window (never NULL), deleting the old one.
+    void SetDisplay(NoteDisplay* pndNew);
+    // Writes the note's record after the selection byte: number, length,
+    // text, display block. 1 when every byte was written, else 0.
+    int Save(FILE* pf);
+    // Asks if so configured, then deletes the note, its window and its list
+    // entry. After a deletion the object is gone.
+    void Close();
+    // Restarts the autosave countdown.
+    void Modified();
+
+    USHORT number = NOTE_NONE;   // slot in the list, NOTE_NONE until added
+    char* pszText = nullptr;     // owned (new[]) copy of the text, or NULL
+    NoteDisplay* pnd = nullptr;  // the window, owned
+    NoteList* pnl = nullptr;     // the list that holds the note, not owned
+};

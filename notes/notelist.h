@@ -1,0 +1,84 @@
+// The one collection of notes: 512 numbered slots, their selection, the
+// creation of notes, the notes file and the note list window.
+#pragma once
+
+#include <string>
+
+#include "pm.h"
+
+class Note;
+class NotelistDisplay;
+class FindDialog;
+class OutputDialog;
+
+#define MAX_NOTES 512
+
+// The signature at the start of a notes file and the file format's version.
+#define NOTES_FILE_SIGNATURE "Jotta notes file\r\n\x1A"
+#define NOTES_FILE_SIGNATURE_SIZE 19
+#define NOTES_FILE_VERSION 2
+
+class NoteList {
+public:
+    // Starts autosave and loads the notes file at path.
+    explicit NoteList(const char* path);
+    NoteList(const NoteList&) = delete;
+    NoteList& operator=(const NoteList&) = delete;
+    // Stops autosave; deletes neither the notes nor the windows nor the
+    // dialog objects.
+    ~NoteList();
+
+    // number itself when it names an occupied slot, else MAX_NOTES.
+    USHORT Slot(USHORT number);
+    // Enters a numbered note into its slot; always 1.
+    int Add(Note* pn);
+    // The new note's number, or NOTE_NONE when no note was made.
+    USHORT NewBlank();
+    USHORT NewFromClipboard();
+    USHORT NewFromFile();
+    // The file dialog of NewFromFile: 1 and the path in pszPath (CCHMAXPATH
+    // bytes) when a file was chosen, else 0.
+    int AskTextFile(char* pszPath);
+    // Attaches the note list window (owned) and enters every note.
+    void SetDisplay(NotelistDisplay* pnldNew);
+    // Restarts the autosave countdown.
+    void Modified();
+
+    // 1 when the signature and version at the stream's start are right
+    // (the stream is then behind the header), 0 after a warning.
+    int CheckHeader(FILE* pf, const char* path);
+    // Writes the notes file; the previous one becomes "<path>.bak". 1 when
+    // written; 0 after a "FILE ERROR" box, with the file and its backup as
+    // they were.
+    int Save(const char* path);
+    // The save of the exit path: 1 when the program may end, that is when the
+    // file was written or the user chose to exit anyway after the error.
+    int SaveForExit(const char* path);
+
+    FindDialog* pfd = nullptr;        // the find dialog object, owned (not made yet)
+    USHORT count = 0;                 // notes in the table
+    int32_t quit = 0;                 // non-zero ends the message loop
+    Note* notes[MAX_NOTES] = {};      // slot i: the note numbered i, owned, or NULL
+    int32_t selected[MAX_NOTES] = {}; // 1 while the note in the slot is selected
+    NotelistDisplay* pnld = nullptr;  // the note list window, owned
+    OutputDialog* pod = nullptr;      // the output dialog object, owned
+
+private:
+    enum class SaveKind { Normal, ForExit };
+    int SaveGuarded(const char* path, SaveKind kind);
+    void Load(const char* path);
+    USHORT NewWithText(Note* pn);
+    void KeepUnreadable(const char* path);
+
+    bool saving = false;              // a save is running (it may show a box)
+    bool saveDeferred = false;        // a save was asked for while one ran
+    std::string deferredPath;         // where the deferred save goes
+};
+
+// The one collection; NULL once the program has left its message loop.
+extern NoteList* theNoteList;
+
+// Builds the output dialog object of a list. The constructor makes pod
+// through this pointer; it points to OutputDialog's constructor when that is
+// part of the program, tests point it where they like (NULL: no object).
+extern OutputDialog* (*makeOutputDialog)(NoteList* pnl);
