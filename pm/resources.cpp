@@ -1,0 +1,77 @@
+// The resource tables that modules register, looked up by id.
+#include "core.h"
+
+#include <mutex>
+
+namespace pm {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<HMODULE, const RESOURCETABLE*> tables;
+};
+
+Registry& registry()
+{
+    static Registry* r = new Registry;  // lives as long as the tables may be used
+    return *r;
+}
+
+const RESOURCETABLE* tableOf(HMODULE hmod)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.tables.find(hmod);
+    return it == r.tables.end() ? nullptr : it->second;
+}
+
+template <typename T>
+const T* findById(const T* const* list, ULONG count, ULONG id)
+{
+    if (!list)
+        return nullptr;
+    for (ULONG i = 0; i < count; ++i)
+        if (list[i] && list[i]->id == id)
+            return list[i];
+    return nullptr;
+}
+
+}  // namespace
+
+const MENUDEF* findMenuResource(HMODULE hmod, ULONG id)
+{
+    const RESOURCETABLE* t = tableOf(hmod);
+    return t ? findById(t->menus, t->cMenus, id) : nullptr;
+}
+
+const ACCELTABLEDEF* findAccelResource(HMODULE hmod, ULONG id)
+{
+    const RESOURCETABLE* t = tableOf(hmod);
+    return t ? findById(t->accelTables, t->cAccelTables, id) : nullptr;
+}
+
+const DLGTEMPLATEDEF* findDialogResource(HMODULE hmod, ULONG id)
+{
+    const RESOURCETABLE* t = tableOf(hmod);
+    return t ? findById(t->dialogs, t->cDialogs, id) : nullptr;
+}
+
+const ICONDEF* findIconResource(HMODULE hmod, ULONG id)
+{
+    const RESOURCETABLE* t = tableOf(hmod);
+    return t ? findById(t->icons, t->cIcons, id) : nullptr;
+}
+
+}  // namespace pm
+
+BOOL PmRegisterResources(HMODULE hmod, const RESOURCETABLE* table)
+{
+    pm::Registry& r = pm::registry();
+    std::lock_guard lock(r.mutex);
+    if (table)
+        r.tables[hmod] = table;
+    else
+        r.tables.erase(hmod);
+    return TRUE;
+}

@@ -1,0 +1,197 @@
+// The one way pm/ shows modal boxes and file dialogs and makes beeps: the
+// installed seam (tests) or the desktop's, which uses Qt's own dialogs.
+#include "process.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <chrono>
+#include <cstring>
+
+namespace pm {
+
+namespace {
+
+// Runs fn on the GUI thread and waits for it. Qt's widgets live there; a box
+// asked for from another thread (an error of a save) is shown by it.
+template <typename Fn>
+void onGuiThread(Fn&& fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || isGuiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+}
+
+// The top-level widget of the owner window, as the parent of a box.
+QWidget* ownerWidget(HWND hwndOwner)
+{
+    Window* w = win(hwndOwner);
+    if (!w || hwndOwner == HWND_DESKTOP || hwndOwner == HWND_OBJECT)
+        return nullptr;
+    if (Window* f = frameOf(w))
+        w = f;
+    return w->widget ? w->widget->window() : nullptr;
+}
+
+QMessageBox::Icon iconFor(ULONG flStyle)
+{
+    switch (flStyle & 0x00F0) {
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONASTERISK: return QMessageBox::Information;
+    case MB_ICONHAND: return QMessageBox::Critical;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+struct BoxButton {
+    QMessageBox::StandardButton qt;
+    ULONG mbid;
+};
+
+// The buttons of a box style, left to right.
+std::vector<BoxButton> buttonsFor(ULONG flStyle)
+{
+    using B = QMessageBox;
+    switch (flStyle & 0x000F) {
+    case MB_OKCANCEL: return {{B::Ok, MBID_OK}, {B::Cancel, MBID_CANCEL}};
+    case MB_RETRYCANCEL: return {{B::Retry, MBID_RETRY}, {B::Cancel, MBID_CANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{B::Abort, MBID_ABORT}, {B::Retry, MBID_RETRY}, {B::Ignore, MBID_IGNORE}};
+    case MB_YESNO: return {{B::Yes, MBID_YES}, {B::No, MBID_NO}};
+    case MB_YESNOCANCEL: return {{B::Yes, MBID_YES}, {B::No, MBID_NO}, {B::Cancel, MBID_CANCEL}};
+    case MB_CANCEL: return {{B::Cancel, MBID_CANCEL}};
+    case MB_ENTER: return {{B::Ok, MBID_ENTER}};
+    default: return {{B::Ok, MBID_OK}};
+    }
+}
+
+ULONG showMessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
+{
+    QMessageBox box(ownerWidget(hwndOwner));
+    box.setWindowTitle(textFromBytes(pszCaption ? pszCaption : "", pszCaption ? std::strlen(pszCaption) : 0));
+    box.setText(textFromBytes(pszText ? pszText : "", pszText ? std::strlen(pszText) : 0));
+    box.setTextFormat(Qt::PlainText);
+    box.setIcon(iconFor(flStyle));
+    std::vector<BoxButton> buttons = buttonsFor(flStyle);
+    QMessageBox::StandardButtons set;
+    for (const BoxButton& b : buttons)
+        set |= b.qt;
+    box.setStandardButtons(set);
+    size_t def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
+    if (def >= buttons.size())
+        def = 0;
+    box.setDefaultButton(buttons[def].qt);
+    // Esc and the window's close button give Cancel, or No, or the only button.
+    QMessageBox::StandardButton escape = buttons.back().qt;
+    for (const BoxButton& b : buttons)
+        if (b.qt == QMessageBox::Cancel || (b.qt == QMessageBox::No && escape != QMessageBox::Cancel))
+            escape = b.qt;
+    box.setEscapeButton(escape);
+    box.exec();
+    auto clicked = box.standardButton(box.clickedButton());
+    for (const BoxButton& b : buttons)
+        if (b.qt == clicked)
+            return b.mbid;
+    for (const BoxButton& b : buttons)
+        if (b.qt == escape)
+            return b.mbid;
+    return MBID_ERROR;
+}
+
+bool hasWildcard(const QString& s) { return s.contains('*') || s.contains('?'); }
+
+BOOL showFileDialog(HWND hwndOwner, PFILEDLG pfild)
+{
+    QFileDialog dlg(ownerWidget(hwndOwner));
+    if (pfild->pszTitle)
+        dlg.setWindowTitle(textFromBytes(pfild->pszTitle, std::strlen(pfild->pszTitle)));
+    bool save = (pfild->fl & FDS_SAVEAS_DIALOG) != 0;
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+
+    // The starting name is a file to preselect or a pattern such as "*.txt".
+    QString start = textFromBytes(pfild->szFullFile, strnlen(pfild->szFullFile, CCHMAXPATH));
+    QFileInfo info(start);
+    QString name = info.fileName();
+    if (!start.isEmpty() && info.path() != ".")
+        dlg.setDirectory(info.path());
+    QStringList filters;
+    if (hasWildcard(name))
+        filters << name;
+    filters << QStringLiteral("All files (*)");
+    dlg.setNameFilters(filters);
+    if (!name.isEmpty() && !hasWildcard(name))
+        dlg.selectFile(start);
+
+    pfild->lReturn = DID_CANCEL;
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return TRUE;
+    std::string chosen = bytesFromText(dlg.selectedFiles().front());
+    if (chosen.size() >= CCHMAXPATH) {
+        // A cut path would name another file; refuse rather than return it.
+        pfild->lReturn = DID_ERROR;
+        return FALSE;
+    }
+    std::memcpy(pfild->szFullFile, chosen.c_str(), chosen.size() + 1);
+    pfild->lReturn = DID_OK;
+    return TRUE;
+}
+
+class DesktopSeam : public PmSeam {
+public:
+    ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyle) override
+    {
+        ULONG result = MBID_ERROR;
+        onGuiThread([&] { result = showMessageBox(hwndOwner, pszText, pszCaption, flStyle); });
+        return result;
+    }
+
+    BOOL FileDialog(HWND hwndOwner, PFILEDLG pfild) override
+    {
+        BOOL result = FALSE;
+        onGuiThread([&] { result = showFileDialog(hwndOwner, pfild); });
+        return result;
+    }
+
+    void Beep(ULONG, ULONG dur) override
+    {
+        onGuiThread([] { QApplication::beep(); });
+        // The tone lasts as long as asked, so beeps in a row stay apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<ULONG>(dur, 2000)));
+    }
+};
+
+}  // namespace
+
+PmSeam* seam()
+{
+    static DesktopSeam desktopSeam;
+    PmSeam* installed = process().seam;
+    return installed ? installed : &desktopSeam;
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+PmSeam* PmSetSeam(PmSeam* s)
+{
+    PmSeam* previous = process().seam;
+    process().seam = s;
+    return previous;
+}
+
+APIRET DosBeep(ULONG freq, ULONG dur)
+{
+    if (freq < 0x25 || freq > 0x7FFF)
+        return ERROR_INVALID_PARAMETER;
+    seam()->Beep(freq, dur);
+    return NO_ERROR;
+}
