@@ -1,0 +1,54 @@
+// Start-up, the message loop and the shutdown in their fixed order.
+#include "app/app.h"
+#include "app/commandline.h"
+#include "app/resources.h"
+#include "app/settings.h"
+#include "notes/autosave.h"
+#include "notes/notelist.h"
+
+#if __has_include("notelist/notelistdisplay_1.h")
+#include "notelist/notelistdisplay_1.h"
+#define HAVE_NOTELIST_WINDOW 1
+#endif
+#include "notelist/notelistdisplay.h"
+
+int main(int argc, char** argv)
+{
+    hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    RegisterResources();
+
+    theSettings = new SettingsProfile(settingsItems, INI_FILE_NAME, PROFILE_VERSION);
+    ParseCommandLine(argc, argv);
+
+    NoteList* pnl = new NoteList(theSettings->GetString(PI_FILES_NOTES));
+#ifdef HAVE_NOTELIST_WINDOW
+    if (!theNotelistDisplayFactory)
+        theNotelistDisplayFactory = new NotelistDisplayFactory;
+    pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
+#else
+    // Until the note list window exists, a start without notes shows one
+    // blank note, so that there is a window to work with.
+    if (pnl->count == 0)
+        pnl->NewBlank();
+#endif
+
+    QMSG qmsg;
+    while (!pnl->quit) {
+        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+
+    // The autosave thread is stopped and joined first, so that it can use
+    // neither the settings nor the notes once they are gone.
+    StopAutosave();
+    delete theSettings;
+    theNoteList = nullptr;
+    delete pnl->pnld;
+    pnl->pnld = nullptr;
+    delete pnl;
+
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}
