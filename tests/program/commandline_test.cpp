@@ -1,0 +1,85 @@
+// The command-line switches and what they leave in the settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/commandline.h"
+#include "app/settings.h"
+#include "seam.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<const char*> args;  // after the program name
+    const char* notes;              // expected "Files"/"Notes"
+    long delay;                     // expected "Autosave"/"Delay"
+    long confirm;                   // expected "Misc"/"ConfirmClose"
+    std::vector<std::string> unknown;  // arguments named by error boxes
+};
+
+const Case kCases[] = {
+    {"none", {}, "jotta.nld", 10, 1, {}},
+    {"notes path", {"-n", "other.nld"}, "other.nld", 10, 1, {}},
+    {"upper case", {"-N", "x.nld", "-A", "7", "-C-"}, "x.nld", 7, 0, {}},
+    {"confirm on", {"-c"}, "jotta.nld", 10, 1, {}},
+    {"confirm off", {"-c-"}, "jotta.nld", 10, 0, {}},
+    {"confirm any third char", {"-c-", "-cx"}, "jotta.nld", 10, 1, {}},
+    {"-nx is unknown", {"-nx"}, "jotta.nld", 10, 1, {"-nx"}},
+    {"-n last is ignored", {"-n"}, "jotta.nld", 10, 1, {}},
+    {"-n before a switch", {"-n", "-a", "5"}, "jotta.nld", 5, 1, {}},
+    {"-a with a negative", {"-a", "-3"}, "jotta.nld", 10, 1, {"-3"}},
+    {"-a digits then junk", {"-a", "12x"}, "jotta.nld", 12, 1, {}},
+    {"-a without digits", {"-a", "abc"}, "jotta.nld", 0, 1, {}},
+    {"-a with blanks and sign", {"-a", " \t+42"}, "jotta.nld", 42, 1, {}},
+    {"bare path is unknown", {"other.nld"}, "jotta.nld", 10, 1, {"other.nld"}},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        theSettings = new SettingsProfile(settingsItems, nullptr, PROFILE_VERSION);
+        theSettings->ResetAll();
+    }
+    void TearDown() override
+    {
+        delete theSettings;
+        theSettings = nullptr;
+    }
+};
+
+TEST_P(CommandLineTest, SwitchesReachTheSettings)
+{
+    const Case& c = GetParam();
+    ScriptedSeam seam;
+    std::vector<char*> argv{const_cast<char*>("jotta")};
+    for (const char* a : c.args)
+        argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+
+    ParseCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+
+    EXPECT_STREQ(theSettings->GetString(PI_FILES_NOTES), c.notes);
+    EXPECT_EQ(theSettings->GetLong(PI_AUTOSAVE_DELAY), c.delay);
+    EXPECT_EQ(theSettings->GetLong(PI_MISC_CONFIRMCLOSE), c.confirm);
+    ASSERT_EQ(seam.boxes.size(), c.unknown.size());
+    for (size_t i = 0; i < c.unknown.size(); ++i) {
+        EXPECT_EQ(seam.boxes[i].caption, "ERROR");
+        EXPECT_EQ(seam.boxes[i].text,
+                  "Unknown commandline argument \"" + c.unknown[i] + "\". Will be ignored.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+}  // namespace
