@@ -27,8 +27,10 @@ NoteDisplayFactory::NoteDisplayFactory()
     if (theSettings->GetLong(PI_NOTE_DISPLAYTYPE) == 1) {
         unsigned long size = 0;
         const void* record = theSettings->GetBinary(PI_NOTE_DISPLAYDATA, &size);
-        // A record of another size is not ours to read: the built-in look
-        // then applies. A missing record is the fatal "pv == NULL".
+        // An empty value is no record at all, the fatal "pv == NULL"; a record
+        // of another size is not ours to read and the built-in look applies.
+        if (size == 0)
+            record = nullptr;
         if (record && size != NOTEDISPLAYDATA_1_SIZE)
             initial = new NoteDisplayTemplate_1();
         else

@@ -1,0 +1,103 @@
+// The automatic save: when it comes, what cancels it, that it never nests
+// into another save and that nothing is saved once it has been stopped.
+#include "testdisplay.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class AutosaveTest : public NotesTest {
+protected:
+    void SetUp() override
+    {
+        NotesTest::SetUp();
+        theSettings->SetLong(PI_AUTOSAVE_DELAY, 1);
+    }
+
+    bool Saved() const { return std::filesystem::exists(notesPath); }
+};
+
+TEST_F(AutosaveTest, ChangeIsSavedAfterTheDelay)
+{
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    DisplayOf(list->notes[n])->Edit("typed");
+    EXPECT_EQ(autosaveCountdown, 1);
+    ASSERT_TRUE(PumpUntil([&] { return Saved(); }, 5s));
+    EXPECT_EQ(autosaveCountdown, 0);
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "typed");
+}
+
+TEST_F(AutosaveTest, StartWithAnEmptyListSavesOnce)
+{
+    MakeList(notesPath);
+    ASSERT_TRUE(PumpUntil([&] { return Saved(); }, 5s));
+    EXPECT_EQ(ReadAll(notesPath).size(), 21u);
+}
+
+TEST_F(AutosaveTest, FetchingATextCancelsThePendingSave)
+{
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    DisplayOf(list->notes[n])->Edit("typed");
+    list->notes[n]->Title();
+    EXPECT_EQ(autosaveCountdown, 0);
+    EXPECT_FALSE(PumpUntil([&] { return Saved(); }, 2500ms));
+}
+
+TEST_F(AutosaveTest, NothingIsSavedAfterStop)
+{
+    MakeList(notesPath);
+    list->Modified();
+    StopAutosave();
+    EXPECT_FALSE(PumpUntil([&] { return Saved(); }, 2500ms));
+}
+
+TEST_F(AutosaveTest, DelayZeroNeverStartsTheCountdown)
+{
+    theSettings->SetLong(PI_AUTOSAVE_DELAY, 65536);
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    DisplayOf(list->notes[n])->Edit("typed");
+    EXPECT_EQ(autosaveCountdown, 0);
+}
+
+// A box shown by a save runs a message loop; a save asked for from inside it
+// waits for the running one and then runs once.
+class NestingSeam : public ScriptedSeam {
+public:
+    std::function<void()> inside;
+    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
+    {
+        if (inside) {
+            auto call = std::move(inside);
+            inside = nullptr;
+            call();
+        }
+        return ScriptedSeam::MessageBox(owner, text, caption, style);
+    }
+};
+
+TEST_F(AutosaveTest, SaveAskedForDuringASaveIsDeferred)
+{
+    std::string unwritable = dir + "/missing/jotta.nld";
+    MakeList(notesPath);
+    list->NewBlank();
+    NestingSeam nesting;
+    bool writtenInside = true;
+    int nestedResult = -1;
+    nesting.inside = [&] {
+        nestedResult = list->Save(notesPath.c_str());
+        writtenInside = Saved();
+    };
+    EXPECT_EQ(list->Save(unwritable.c_str()), 0);
+    EXPECT_EQ(nestedResult, 1);
+    EXPECT_FALSE(writtenInside);
+    EXPECT_TRUE(Saved());
+    ASSERT_EQ(nesting.boxes.size(), 1u);
+    EXPECT_EQ(nesting.boxes[0].caption, "FILE ERROR");
+}
+
+}  // namespace
