@@ -5,7 +5,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev googletest \
+PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,5 +1,6 @@
 // Anchor block, message queues, posting and sending, the default window
 // procedure, and threads.
+#include "frames.h"
 #include "process.h"
 
 #include <QAbstractEventDispatcher>
@@ -164,6 +165,7 @@ HAB WinInitialize(ULONG)
         p.classesRegistered = true;
         registerAllSystemClasses();
     }
+    installSessionHandlers();
     ++p.initCount;
     p.hab = 1;
     return p.hab;

@@ -1,5 +1,6 @@
 // The window table: handles, classes, creation and destruction, window words
 // and the parent/owner tree.
+#include "frames.h"
 #include "process.h"
 
 #include <QCoreApplication>
@@ -271,6 +272,7 @@ void destroyTree(Window* w)
     Process& p = process();
     if (p.activeFrame == hwnd)
         p.activeFrame = NULLHANDLE;
+    switchListWindowDestroyed(hwnd);
     dropWidget(w);
     if (w->freeKindData)
         w->freeKindData();

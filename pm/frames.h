@@ -1,0 +1,65 @@
+// pm/ internals of the frame windows and the desktop services around them:
+// frame state, frame controls, tracking, switch list, session end.
+// Never included outside pm/ (tests may include it to inspect).
+#pragma once
+
+#include "core.h"
+
+#include <QIcon>
+
+class QWidget;
+
+namespace pm {
+
+// A frame window's own state (Window::kindData of a WC_FRAME window).
+struct FrameData {
+    ULONG flCreateFlags = 0;          // FCF_* the frame was created with
+    LONG border = 0;                  // border width on every side, pixels
+    HWND hwndTitleBar = NULLHANDLE;   // FID_TITLEBAR, attached or not
+    HWND hwndSysMenu = NULLHANDLE;    // FID_SYSMENU, attached or not
+    HWND hwndMinMax = NULLHANDLE;     // FID_MINMAX, attached or not
+    QIcon icon;                       // FCF_ICON's picture, or none
+    bool skipTaskbar = true;          // no visible switch entry: kept off the task bar
+};
+
+bool isFrameWindow(const Window* w);
+// The frame's state, or nullptr when w is no frame.
+FrameData* frameData(Window* w);
+
+// Frame controls: classes and their creation (framecontrols.cpp, titlebar.cpp).
+void registerTitleBarClass();
+void registerFrameControlClasses();
+extern const char* const SysMenuClass;
+extern const char* const MinMaxClass;
+
+// The Qt widget of a frame (framewidget.cpp).
+QWidget* makeFrameWidget(Window* w, QWidget* parentWidget);
+
+// Moving and sizing a frame by the user: through the window manager when it
+// can, else following the mouse ourselves (framewidget.cpp).
+void startUserMove(Window* frame, const QPoint& globalPress);
+void startUserSize(Window* frame, Qt::Edges edges, const QPoint& globalPress);
+// Moving or sizing from the system menu, with mouse or keys.
+void trackFrame(Window* frame, bool size);
+
+// Geometry of the frame's parts (framelayout.cpp).
+bool titleRowAttached(Window* frame);
+
+// Switch list (switchlist.cpp).
+void switchListWindowDestroyed(HWND hwnd);
+// Puts the frame's task-bar state on its native window (called when the
+// frame is shown, and whenever its entries change).
+void applyTaskbarState(Window* frame);
+// Whether pm keeps the frame off the desktop's task bar at this moment.
+bool frameSkipsTaskbar(HWND frame);
+
+// Tracking (track.cpp): the outline widget while WinTrackRect runs, else
+// nullptr.
+QWidget* currentTrackOutline();
+
+// Session end (session.cpp): signals and the session manager's request to
+// save send WM_SAVEAPPLICATION to the frames.
+void installSessionHandlers();
+void sendSaveApplication();
+
+}  // namespace pm
