@@ -1,0 +1,585 @@
+// The multi-line editor (WC_MLE) on Qt's plain-text editor.
+//
+// Insertion points (IPT) are character positions in the document, counted
+// in UTF-16 units as Qt counts them, with a line break counting as one
+// whatever the export format makes of it (CR LF or LF). Byte counts (import,
+// export, format text length) are those of the exported UTF-8 text.
+#include "controls.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pm {
+
+namespace {
+
+class MleWidget;
+
+struct MleState {
+    std::unique_ptr<QTextDocument> doc;  // the text; lives as long as the window
+    QPointer<MleWidget> view;            // the widget showing doc, while seen
+    QTextCursor cursor;                  // the selection while there is no widget
+    bool changed = false;                // MLM_QUERYCHANGED: changed since last MLM_SETCHANGED
+    bool crlf = true;                    // line ends of import/export: CR LF or LF
+    bool wrap = false;                   // word wrap at the widget's width (MLM_SETWRAP)
+    char* buffer = nullptr;              // import/export buffer (MLM_SETIMPORTEXPORT)
+    ULONG bufferSize = 0;                // its size in bytes, full 32 bits
+    int batchDepth = 0;                  // > 0 while one change is being made
+    bool batchChanged = false;           // the text changed inside the current batch
+    int refreshOff = 0;                  // MLM_DISABLEREFRESH calls not yet undone
+
+    ~MleState();
+};
+
+MleState* mle(HWND hwnd) { return stateOf<MleState>(hwnd); }
+
+// One change of the text: whatever the document does in between, the owner
+// hears one MLN_CHANGE at the end, if the text changed at all.
+class ChangeBatch {
+public:
+    explicit ChangeBatch(HWND hwnd) : hwnd(hwnd)
+    {
+        if (MleState* s = mle(hwnd))
+            ++s->batchDepth;
+    }
+    ~ChangeBatch()
+    {
+        MleState* s = mle(hwnd);
+        if (!s || --s->batchDepth > 0 || !s->batchChanged)
+            return;
+        s->batchChanged = false;
+        notifyOwner(hwnd, MLN_CHANGE);
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+private:
+    HWND hwnd;
+};
+
+// Each thing the user does (a key, a paste, a drop, an input-method commit)
+// is one change.
+class MleWidget : public QPlainTextEdit {
+public:
+    MleWidget(HWND hwnd, QWidget* parent) : QPlainTextEdit(parent), hwnd(hwnd) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        ChangeBatch batch(hwnd);
+        // The old keys for the clipboard, whatever the desktop's key scheme.
+        Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (e->key() == Qt::Key_Delete && mods == Qt::ShiftModifier)
+            cut();
+        else if (e->key() == Qt::Key_Insert && mods == Qt::ControlModifier)
+            copy();
+        else if (e->key() == Qt::Key_Insert && mods == Qt::ShiftModifier)
+            paste();
+        else {
+            QPlainTextEdit::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        ChangeBatch batch(hwnd);
+        QPlainTextEdit::inputMethodEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        ChangeBatch batch(hwnd);
+        QPlainTextEdit::dropEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        ChangeBatch batch(hwnd);  // the middle button pastes the selection
+        QPlainTextEdit::mouseReleaseEvent(e);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        ChangeBatch batch(hwnd);
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    HWND hwnd;
+};
+
+MleState::~MleState()
+{
+    // The widget may outlive us for a moment (it is deleted later); it must
+    // not keep pointing at the document that goes now.
+    if (view)
+        view->setDocument(nullptr);
+}
+
+// ---- text and positions -------------------------------------------------------
+
+// The document's characters, one per IPT, with every line break as '\n'.
+QString rawText(const QTextDocument& doc)
+{
+    QString t = doc.toRawText();
+    for (QChar& c : t)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    return t;
+}
+
+LONG textLength(const MleState& s) { return std::max(0, s.doc->characterCount() - 1); }
+
+LONG clampIpt(const MleState& s, LONG ipt) { return std::clamp<LONG>(ipt, 0, textLength(s)); }
+
+// Line ends as the program's bytes use them: CR LF, lone CR or LF.
+QString normalizeLineEnds(QString t)
+{
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+
+// Appends the export bytes of the character group at t[i] (a surrogate pair
+// is one group) and returns the number of units it covers.
+int encodeAt(const QString& t, qsizetype i, bool crlf, std::string& out)
+{
+    char16_t c = t[i].unicode();
+    if (c == u'\n') {
+        out += crlf ? "\r\n" : "\n";
+        return 1;
+    }
+    char32_t cp = c;
+    int units = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+        cp = QChar::surrogateToUcs4(c, t[i + 1].unicode());
+        units = 2;
+    } else if (QChar::isSurrogate(c)) {
+        cp = 0xFFFD;  // a lone half of a pair has no UTF-8 form
+    }
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return units;
+}
+
+// Export bytes of count IPTs from start (count < 0: to the end).
+std::string exportBytes(const MleState& s, LONG start, LONG count)
+{
+    QString t = rawText(*s.doc);
+    qsizetype from = clampIpt(s, start);
+    qsizetype to = count < 0 ? t.size() : std::min<qsizetype>(t.size(), from + count);
+    std::string out;
+    out.reserve(static_cast<size_t>(to - from) + 16);
+    for (qsizetype i = from; i < to;)
+        i += encodeAt(t, i, s.crlf, out);
+    return out;
+}
+
+QTextCursor currentCursor(MleState& s)
+{
+    return s.view ? s.view->textCursor() : s.cursor;
+}
+
+void setCurrentCursor(MleState& s, const QTextCursor& c)
+{
+    if (s.view)
+        s.view->setTextCursor(c);
+    else
+        s.cursor = c;
+}
+
+// Replaces the selection by text (line ends already '\n'); returns the
+// number of IPTs inserted.
+LONG replaceSelection(HWND hwnd, MleState& s, const QString& text)
+{
+    ChangeBatch batch(hwnd);
+    QTextCursor c = currentCursor(s);
+    c.beginEditBlock();
+    c.removeSelectedText();
+    int before = c.position();
+    c.insertText(text);
+    c.endEditBlock();
+    if (MleState* again = mle(hwnd))
+        setCurrentCursor(*again, c);
+    return c.position() - before;
+}
+
+// Inserts imported text at `at`, outside the undo history: an import is a
+// new text, and undo must not take it apart. The selection keeps its place
+// unless it lies behind the insertion point.
+LONG insertImported(HWND hwnd, MleState& s, LONG at, const QString& text)
+{
+    QTextCursor sel = currentCursor(s);
+    int anchor = sel.anchor(), pos = sel.position();
+    ChangeBatch batch(hwnd);
+    s.doc->setUndoRedoEnabled(false);
+    QTextCursor c(s.doc.get());
+    c.setPosition(at);
+    c.insertText(text);
+    s.doc->setUndoRedoEnabled(true);
+    LONG added = c.position() - at;
+    auto shifted = [&](int x) { return x > at ? x + added : x; };
+    QTextCursor restored(s.doc.get());
+    restored.setPosition(shifted(anchor));
+    restored.setPosition(shifted(pos), QTextCursor::KeepAnchor);
+    setCurrentCursor(s, restored);
+    return added;
+}
+
+void replaceAll(HWND hwnd, MleState& s, const QString& text)
+{
+    ChangeBatch batch(hwnd);
+    if (textLength(s) > 0) {
+        s.doc->setUndoRedoEnabled(false);
+        QTextCursor c(s.doc.get());
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+    }
+    insertImported(hwnd, s, 0, text);
+    setCurrentCursor(s, QTextCursor(s.doc.get()));
+}
+
+// ---- messages -------------------------------------------------------------------
+
+MRESULT create(HWND hwnd, Window* w)
+{
+    auto s = std::make_unique<MleState>();
+    s->doc = std::make_unique<QTextDocument>();
+    s->doc->setDocumentLayout(new QPlainTextDocumentLayout(s->doc.get()));
+    s->doc->setUndoRedoEnabled(false);
+    s->doc->setPlainText(normalizeLineEnds(textFromBytes(w->text)));
+    s->doc->setUndoRedoEnabled(true);
+    s->cursor = QTextCursor(s->doc.get());
+    s->wrap = (w->style & MLS_WORDWRAP) != 0;
+    MleState* st = attachState(w, std::move(s));
+    QObject::connect(st->doc.get(), &QTextDocument::contentsChange, st->doc.get(),
+                     [hwnd](int, int removed, int added) {
+                         if (removed == 0 && added == 0)
+                             return;
+                         MleState* s = mle(hwnd);
+                         if (!s)
+                             return;
+                         s->changed = true;
+                         if (s->batchDepth > 0)
+                             s->batchChanged = true;
+                         else
+                             notifyOwner(hwnd, MLN_CHANGE);
+                     });
+    return nullptr;
+}
+
+void showWrap(MleState& s)
+{
+    if (s.view)
+        s.view->setLineWrapMode(s.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+QWidget* makeWidget(Window* w, QWidget* parent)
+{
+    auto* s = static_cast<MleState*>(w->kindData);
+    if (!s)
+        return nullptr;
+    auto* view = new MleWidget(w->hwnd, parent);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setDocument(s->doc.get());
+    view->setTextCursor(s->cursor);
+    view->setVerticalScrollBarPolicy((w->style & MLS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                             : Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy((w->style & MLS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                               : Qt::ScrollBarAlwaysOff);
+    view->setReadOnly((w->style & MLS_READONLY) != 0);
+    applyFocusPolicy(view, w->style);
+    s->view = view;
+    showWrap(*s);
+    showPresParams(w, view, view->viewport());
+    return view;
+}
+
+MRESULT setSel(MleState& s, LONG anchor, LONG cursor)
+{
+    QTextCursor c(s.doc.get());
+    c.setPosition(clampIpt(s, anchor));
+    c.setPosition(clampIpt(s, cursor), QTextCursor::KeepAnchor);
+    setCurrentCursor(s, c);
+    if (s.view)
+        s.view->ensureCursorVisible();
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT querySel(MleState& s, ULONG which)
+{
+    QTextCursor c = currentCursor(s);
+    switch (which) {
+    case MLFQS_MINSEL: return MRFROMLONG(c.selectionStart());
+    case MLFQS_MAXSEL: return MRFROMLONG(c.selectionEnd());
+    case MLFQS_ANCHORSEL: return MRFROMLONG(c.anchor());
+    case MLFQS_CURSORSEL: return MRFROMLONG(c.position());
+    default: return MRFROMLONG(c.selectionStart());
+    }
+}
+
+MRESULT clearSelection(HWND hwnd, MleState& s)
+{
+    QTextCursor c = currentCursor(s);
+    LONG n = c.selectionEnd() - c.selectionStart();
+    if (n > 0)
+        replaceSelection(hwnd, s, QString());
+    return MRFROMLONG(n);
+}
+
+MRESULT insertText(HWND hwnd, MleState& s, const char* text)
+{
+    QString t = normalizeLineEnds(textFromBytes(text ? text : "", text ? std::strlen(text) : 0));
+    if (t.isEmpty() && !currentCursor(s).hasSelection())
+        return MRFROMLONG(0);
+    return MRFROMLONG(replaceSelection(hwnd, s, t));
+}
+
+MRESULT setImportExport(MleState& s, MPARAM buffer, MPARAM size)
+{
+    s.buffer = static_cast<char*>(buffer);
+    s.bufferSize = LONGFROMMP(size);  // all 32 bits: 64 KiB and more pass whole
+    return MRFROMLONG(s.buffer != nullptr);
+}
+
+MRESULT importText(HWND hwnd, MleState& s, PIPT position, ULONG count)
+{
+    if (!s.buffer || !position)
+        return MRFROMLONG(0);
+    ULONG n = std::min(count, s.bufferSize);
+    QString t = normalizeLineEnds(textFromBytes(s.buffer, n));
+    LONG at = clampIpt(s, *position);
+    LONG added = insertImported(hwnd, s, at, t);
+    *position = at + added;
+    return MRFROMLONG(n);
+}
+
+MRESULT exportText(MleState& s, PIPT position, PULONG count)
+{
+    if (!s.buffer || !position || !count)
+        return MRFROMLONG(0);
+    ULONG limit = std::min(*count, s.bufferSize);
+    QString t = rawText(*s.doc);
+    qsizetype i = clampIpt(s, *position);
+    std::string out, piece;
+    out.reserve(std::min<size_t>(limit, static_cast<size_t>(t.size() - i) * 3 + 2));
+    // Whole characters only: a character that does not fit stays for the
+    // next export.
+    while (i < t.size()) {
+        piece.clear();
+        int units = encodeAt(t, i, s.crlf, piece);
+        if (out.size() + piece.size() > limit)
+            break;
+        out += piece;
+        i += units;
+    }
+    std::memcpy(s.buffer, out.data(), out.size());
+    *position = static_cast<IPT>(i);
+    *count -= static_cast<ULONG>(out.size());
+    return MRFROMLONG(out.size());
+}
+
+MRESULT formatTextLength(MleState& s, LONG start, LONG count)
+{
+    return MRFROMLONG(exportBytes(s, start, count).size());
+}
+
+MRESULT search(HWND hwnd, MleState& s, ULONG options, PMLE_SEARCHDATA sd)
+{
+    if (!sd || !sd->pchFind)
+        return MRFROMLONG(FALSE);
+    size_t cch = sd->cchFind >= 0 ? static_cast<size_t>(sd->cchFind) : std::strlen(sd->pchFind);
+    QString needle = normalizeLineEnds(textFromBytes(sd->pchFind, cch));
+    if (needle.isEmpty())
+        return MRFROMLONG(FALSE);  // an empty text matches nowhere
+    QString hay = rawText(*s.doc);
+    qsizetype start = clampIpt(s, sd->iptStart);
+    qsizetype stop = sd->iptStop < 0 ? hay.size() : clampIpt(s, sd->iptStop);
+    Qt::CaseSensitivity cs = (options & MLFSEARCH_CASESENSITIVE) ? Qt::CaseSensitive
+                                                                 : Qt::CaseInsensitive;
+    qsizetype at = hay.indexOf(needle, start, cs);
+    if (at < 0 || at + needle.size() > stop)
+        return MRFROMLONG(FALSE);
+    sd->iptStart = static_cast<LONG>(at);
+    sd->cchFound = static_cast<USHORT>(needle.size());  // in IPTs
+    if (options & MLFSEARCH_SELECTMATCH)
+        setSel(s, static_cast<LONG>(at), static_cast<LONG>(at + needle.size()));
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT undo(HWND hwnd, MleState& s)
+{
+    if (!s.doc->isUndoAvailable())
+        return MRFROMLONG(FALSE);
+    ChangeBatch batch(hwnd);
+    QTextCursor c = currentCursor(s);
+    s.doc->undo(&c);
+    if (MleState* again = mle(hwnd))
+        setCurrentCursor(*again, c);
+    return MRFROMLONG(TRUE);
+}
+
+QString selectedText(MleState& s)
+{
+    QString t = currentCursor(s).selectedText();
+    for (QChar& c : t)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    return t;
+}
+
+// The desktop's clipboard, shared with other programs.
+MRESULT copySelection(MleState& s)
+{
+    QString t = selectedText(s);
+    if (t.isEmpty())
+        return MRFROMLONG(FALSE);
+    QGuiApplication::clipboard()->setText(t);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT cutSelection(HWND hwnd, MleState& s)
+{
+    if (!copySelection(s))
+        return MRFROMLONG(FALSE);
+    replaceSelection(hwnd, s, QString());
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT paste(HWND hwnd, MleState& s)
+{
+    QString t = normalizeLineEnds(QGuiApplication::clipboard()->text());
+    if (t.isEmpty())
+        return MRFROMLONG(FALSE);
+    replaceSelection(hwnd, s, t);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT setFormat(MleState& s, ULONG format)
+{
+    if (format != MLFIE_CFTEXT && format != MLFIE_NOTRANS)
+        return MRFROMLONG(FALSE);
+    s.crlf = format == MLFIE_CFTEXT;
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT setWrap(MleState& s, bool on)
+{
+    s.wrap = on;
+    showWrap(s);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT setRefresh(MleState& s, bool on)
+{
+    if (on)
+        s.refreshOff = std::max(0, s.refreshOff - 1);
+    else
+        ++s.refreshOff;
+    if (s.view)
+        s.view->setUpdatesEnabled(s.refreshOff == 0);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT setChanged(MleState& s, bool on)
+{
+    bool old = s.changed;
+    s.changed = on;
+    return MRFROMLONG(old);
+}
+
+MRESULT queryWindowParams(Window* w, MleState& s)
+{
+    w->text = exportBytes(s, 0, -1);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT setWindowParams(HWND hwnd, Window* w, MleState& s)
+{
+    replaceAll(hwnd, s, normalizeLineEnds(textFromBytes(w->text)));
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT presParamChanged(Window* w, MleState& s)
+{
+    if (s.view)
+        showPresParams(w, s.view, s.view->viewport());
+    return nullptr;
+}
+
+MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Window* w = win(hwnd);
+    if (!w)
+        return nullptr;
+    if (msg == WM_CREATE)
+        return create(hwnd, w);
+    MleState* s = mle(hwnd);
+    if (!s)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case MLM_SETSEL: return setSel(*s, LONGFROMMP(mp1), LONGFROMMP(mp2));
+    case MLM_QUERYSEL: return querySel(*s, SHORT1FROMMP(mp1));
+    case MLM_CLEAR: return clearSelection(hwnd, *s);
+    case MLM_INSERT: return insertText(hwnd, *s, static_cast<const char*>(mp1));
+    case MLM_SETIMPORTEXPORT: return setImportExport(*s, mp1, mp2);
+    case MLM_IMPORT: return importText(hwnd, *s, static_cast<PIPT>(mp1), LONGFROMMP(mp2));
+    case MLM_EXPORT: return exportText(*s, static_cast<PIPT>(mp1), static_cast<PULONG>(mp2));
+    case MLM_QUERYFORMATTEXTLENGTH:
+        return formatTextLength(*s, static_cast<LONG>(LONGFROMMP(mp1)),
+                                static_cast<LONG>(LONGFROMMP(mp2)));
+    case MLM_QUERYTEXTLENGTH: return MRFROMLONG(textLength(*s));
+    case MLM_SEARCH: return search(hwnd, *s, LONGFROMMP(mp1), static_cast<PMLE_SEARCHDATA>(mp2));
+    case MLM_UNDO: return undo(hwnd, *s);
+    case MLM_QUERYUNDO: return MRFROMLONG(s->doc->isUndoAvailable() ? TRUE : FALSE);
+    case MLM_CUT: return cutSelection(hwnd, *s);
+    case MLM_COPY: return copySelection(*s);
+    case MLM_PASTE: return paste(hwnd, *s);
+    case MLM_FORMAT: return setFormat(*s, SHORT1FROMMP(mp1));
+    case MLM_SETWRAP: return setWrap(*s, SHORT1FROMMP(mp1) != 0);
+    case MLM_QUERYWRAP: return MRFROMLONG(s->wrap ? TRUE : FALSE);
+    // The text always follows the window's size.
+    case MLM_SETFORMATRECT: return MRFROMLONG(TRUE);
+    case MLM_DISABLEREFRESH: return setRefresh(*s, false);
+    case MLM_ENABLEREFRESH: return setRefresh(*s, true);
+    case MLM_QUERYCHANGED: return MRFROMLONG(s->changed ? TRUE : FALSE);
+    case MLM_SETCHANGED: return setChanged(*s, SHORT1FROMMP(mp1) != 0);
+    case WM_QUERYWINDOWPARAMS: return queryWindowParams(w, *s);
+    case WM_SETWINDOWPARAMS: return setWindowParams(hwnd, w, *s);
+    case WM_PRESPARAMCHANGED: return presParamChanged(w, *s);
+    // Kept here: a program that wants them subclasses the editor.
+    case WM_BEGINDRAG:
+    case WM_CONTEXTMENU: return nullptr;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
+
+void registerMleClass()
+{
+    registerSystemClass(WC_MLE, mleProc, 0, 0, makeWidget);
+}
+
+}  // namespace pm
