@@ -1,0 +1,133 @@
+// The output dialog: where notes go (a file or a device) and whether each
+// gets a headline. Its state is stored in the "Print" settings whenever it
+// closes, whichever way.
+#include "output/outputdialog.h"
+
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/resources.h"
+#include "app/settings.h"
+#include "output/outputdevice.h"
+
+namespace {
+
+// The entry field takes a full path and its terminating zero.
+const SHORT FILENAME_LIMIT = CCHMAXPATH;
+
+const char* StoredFileName()
+{
+    const char* name = theSettings->GetString(PI_PRINT_FILENAME);
+    return name ? name : "";
+}
+
+MRESULT InitDialog(HWND hwnd, OutputDialog* pod, ULONG& result)
+{
+    WinSetWindowPtr(hwnd, QWL_USER, pod);
+    result = 0;
+    WinSendDlgItemMsg(hwnd, IDC_OUT_HEADLINE, BM_SETCHECK,
+                      MPFROMSHORT(theSettings->GetFlag(PI_PRINT_HEADLINE) ? 1 : 0), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDC_OUT_FILENAME, EM_SETTEXTLIMIT, MPFROMSHORT(FILENAME_LIMIT),
+                      MPVOID);
+    WinSetDlgItemText(hwnd, IDC_OUT_FILENAME, StoredFileName());
+    WinSendDlgItemMsg(hwnd, IDC_OUT_FILENAME, EM_SETSEL, MPFROM2SHORT(0, FILENAME_LIMIT), MPVOID);
+    for (SHORT i = 0; i < OUTPUT_DEVICE_COUNT; i++)
+        WinSendDlgItemMsg(hwnd, IDC_OUT_DEVICELIST, LM_INSERTITEM, MPFROMSHORT(i),
+                          MPFROMP(outputDevices[i].listText));
+    // An index no entry has leaves the list without a selection.
+    long device = theSettings->GetLong(PI_PRINT_DEVICE);
+    if (device >= 0 && device < OUTPUT_DEVICE_COUNT)
+        WinSendDlgItemMsg(hwnd, IDC_OUT_DEVICELIST, LM_SELECTITEM, MPFROMSHORT(device),
+                          MPFROMSHORT(TRUE));
+    WinSendDlgItemMsg(hwnd, IDC_OUT_DEVICELIST, CBM_SHOWLIST, MPFROMSHORT(FALSE), MPVOID);
+    return MRFROMLONG(FALSE);
+}
+
+void Browse(HWND hwnd, OutputDialog* pod)
+{
+    if (pod->AskFile())
+        WinSetDlgItemText(hwnd, IDC_OUT_FILENAME, StoredFileName());
+}
+
+MRESULT Command(HWND hwnd, OutputDialog* pod, USHORT id, ULONG& result)
+{
+    switch (id) {
+    case IDC_OUT_BROWSE: Browse(hwnd, pod); break;
+    case IDC_OUT_OUTPUT: result = 1; WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); break;
+    case DID_CANCEL: result = 0; WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); break;
+    default: break;
+    }
+    return MRFROMLONG(0);
+}
+
+BOOL Checked(HWND hwnd, USHORT id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
+}
+
+void StoreState(HWND hwnd)
+{
+    theSettings->SetFlag(PI_PRINT_HEADLINE, Checked(hwnd, IDC_OUT_HEADLINE));
+    char name[FILENAME_LIMIT];
+    WinQueryDlgItemText(hwnd, IDC_OUT_FILENAME, sizeof name, name);
+    theSettings->SetString(PI_PRINT_FILENAME, name);
+    theSettings->SetLong(PI_PRINT_STYLE, Checked(hwnd, IDC_OUT_FILE) ? 0 : 1);
+    MRESULT selected = WinSendDlgItemMsg(hwnd, IDC_OUT_DEVICELIST, LM_QUERYSELECTION,
+                                         MPFROMSHORT(LIT_FIRST), MPVOID);
+    theSettings->SetLong(PI_PRINT_DEVICE, static_cast<SHORT>(SHORT1FROMMR(selected)));
+}
+
+// Every way out (Output, Cancel, Esc, the system menu's Close) ends here.
+MRESULT CloseDialog(HWND hwnd, ULONG result)
+{
+    StoreState(hwnd);
+    WinDismissDlg(hwnd, result);
+    return MRFROMLONG(0);
+}
+
+}  // namespace
+
+OutputDialog::OutputDialog(NoteList* pnlOwner) : pnl(pnlOwner) {}
+
+int OutputDialog::Run()
+{
+    hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, OutputDlgProc, NULLHANDLE, ID_OUTPUT_DLG, this);
+    if (!hwnd)
+        return 0;
+    USHORT radio = theSettings->GetLong(PI_PRINT_STYLE) == 1 ? IDC_OUT_DEVICE : IDC_OUT_FILE;
+    WinSendDlgItemMsg(hwnd, radio, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
+    ULONG dialogResult = WinProcessDlg(hwnd);
+    WinDestroyWindow(hwnd);
+    hwnd = NULLHANDLE;
+    return dialogResult == 1 ? 1 : 0;
+}
+
+int OutputDialog::AskFile()
+{
+    char title[] = "Select output file";
+    FILEDLG fild{};
+    fild.cbSize = sizeof fild;
+    fild.fl = FDS_CENTER | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
+    fild.pszTitle = title;
+    std::snprintf(fild.szFullFile, sizeof fild.szFullFile, "%s", StoredFileName());
+    if (!WinFileDlg(HWND_DESKTOP, hwnd, &fild) || fild.lReturn != DID_OK)
+        return 0;
+    theSettings->SetString(PI_PRINT_FILENAME, fild.szFullFile);
+    return 1;
+}
+
+MRESULT OutputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_INITDLG) {
+        auto* pod = static_cast<OutputDialog*>(PVOIDFROMMP(mp2));
+        return pod ? InitDialog(hwnd, pod, pod->result) : WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+    auto* pod = static_cast<OutputDialog*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    if (!pod)
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_COMMAND: return Command(hwnd, pod, SHORT1FROMMP(mp1), pod->result);
+    case WM_CLOSE: return CloseDialog(hwnd, pod->result);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
