@@ -6,10 +6,10 @@
 // "hex:" followed by two hex digits per byte. Every value is bytes: a text
 // is its bytes and the terminating NUL, so PrfQueryProfileSize of "abc" is 4.
 //
-// Every PrfWrite* call rewrites the whole file at once: a temporary file in
-// the same folder, every write checked, fsync, rename over the old file. A
-// write that fails is kept in memory and tried again by the next write or by
-// PrfCloseProfile, and the call returns FALSE.
+// PrfWrite* calls change the profile in memory; PrfCloseProfile writes the
+// whole file at once, so a run's changes reach it all together or not at all:
+// a temporary file in the same folder, every write checked, fsync, rename
+// over the old file. PrfCloseProfile returns FALSE when that fails.
 //
 // PrfQueryProfileData with a buffer shorter than the value copies nothing
 // and returns FALSE: a partial value is never mistaken for a whole one.
@@ -452,7 +452,7 @@ bool readFile(const std::string& path, std::string& text)
     return true;
 }
 
-// Writes one value (or, with bytes NULL, removes the key) and saves the file.
+// Writes one value (or, with bytes NULL, removes the key) in memory.
 BOOL writeValue(HINI hini, PCSZ pszApp, PCSZ pszKey, const char* bytes, size_t size,
                 ValueForm form)
 {
@@ -484,7 +484,7 @@ BOOL writeValue(HINI hini, PCSZ pszApp, PCSZ pszKey, const char* bytes, size_t s
         storeKey(*a, ProfileKey{pszKey, std::string(bytes, size), form});
     }
     p->dirty = true;
-    return writeProfileFile(*p) ? TRUE : FALSE;
+    return TRUE;
 }
 
 }  // namespace

@@ -314,14 +314,30 @@ TEST_F(ProfileTest, ReplaceIsAtomicAndLeavesNoTemporaryFile)
     HINI hini = PrfOpenProfile(0, path.c_str());
     ASSERT_NE(hini, NULLHANDLE);
     ASSERT_TRUE(PrfWriteProfileString(hini, "New", "Key", "new"));
-    // Every write reaches the file at once.
-    EXPECT_EQ(readFile(path), "[Old]\nKey = \"old\"\n\n[New]\nKey = \"new\"\n");
+    ASSERT_TRUE(PrfWriteProfileString(hini, "Old", "Key", "changed"));
+    // The changes reach the file together, when the profile is closed.
+    EXPECT_EQ(readFile(path), "[Old]\nKey = \"old\"\n");
+    ASSERT_TRUE(PrfCloseProfile(hini));
+    EXPECT_EQ(readFile(path), "[Old]\nKey = \"changed\"\n\n[New]\nKey = \"new\"\n");
     struct stat after;
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);   // a new file was renamed over it
     EXPECT_EQ(after.st_mode & 0777, 0640u);   // with the old file's permissions
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"test.ini"});
-    PrfCloseProfile(hini);
+}
+
+TEST_F(ProfileTest, CloseWithoutChangesLeavesTheFileAlone)
+{
+    writeFile(path, "; a comment that a rewrite would drop\n[A]\nB = \"C\"\n");
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    HINI hini = PrfOpenProfile(0, path.c_str());
+    ASSERT_NE(hini, NULLHANDLE);
+    ASSERT_TRUE(PrfCloseProfile(hini));
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readFile(path), "; a comment that a rewrite would drop\n[A]\nB = \"C\"\n");
 }
 
 TEST_F(ProfileTest, FailedWriteIsReportedAndLeavesNothingBehind)
@@ -332,7 +348,7 @@ TEST_F(ProfileTest, FailedWriteIsReportedAndLeavesNothingBehind)
     HINI hini = PrfOpenProfile(0, file.c_str());
     ASSERT_NE(hini, NULLHANDLE);
     ASSERT_EQ(std::system(("rm -rf '" + sub + "'").c_str()), 0);
-    EXPECT_FALSE(PrfWriteProfileString(hini, "A", "B", "C"));
+    EXPECT_TRUE(PrfWriteProfileString(hini, "A", "B", "C"));
     EXPECT_FALSE(PrfCloseProfile(hini));
     EXPECT_TRUE(filesInDir().empty());
 }
