@@ -70,12 +70,12 @@ void Note::FetchText()
     pnd->SetModified(FALSE);
     if (!wasModified || pnd->QueryHidden())
         return;
+    // The delivered block is a fresh copy made for us: the note keeps it.
     char* text = pnd->QueryText();
     if (!text)
         return;
     delete[] pszText;
-    pszText = CopyText(text);
-    delete[] text;
+    pszText = text;
 }
 
 const char* Note::Text()
@@ -108,8 +108,7 @@ void Note::SetDisplay(NoteDisplay* pndNew)
     if (pnd) {
         char* text = pnd->QueryText();
         delete[] pszText;
-        pszText = text ? CopyText(text) : nullptr;
-        delete[] text;
+        pszText = text;
         delete pnd;
         pnd = nullptr;
     }

@@ -34,6 +34,7 @@ const size_t DISPLAY_FIELDS = 65;
 
 // The notes file is written in large pieces rather than field by field.
 const size_t WRITE_BUFFER_SIZE = 1 << 16;
+const size_t READ_BUFFER_SIZE = 1 << 20;
 
 // Whether the note record at the stream's position (behind its selection
 // byte) can be read whole into a free slot; leaves the stream anywhere.
@@ -161,6 +162,10 @@ void NoteList::Load(const char* path)
                  static_cast<long>(errno));
         return;
     }
+    // Each record is looked over before it is read; a large buffer keeps
+    // those seeks inside memory.
+    std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
+    setvbuf(pf, buffer.get(), _IOFBF, READ_BUFFER_SIZE);
     bool unreadable = !CheckHeader(pf, path);
     long fileSize = fstat(fileno(pf), &st) == 0 ? static_cast<long>(st.st_size) : 0;
     while (!unreadable) {

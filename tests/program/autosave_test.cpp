@@ -55,13 +55,19 @@ TEST_F(AutosaveTest, NothingIsSavedAfterStop)
     EXPECT_FALSE(PumpUntil([&] { return Saved(); }, 2500ms));
 }
 
-TEST_F(AutosaveTest, DelayZeroNeverStartsTheCountdown)
+TEST_F(AutosaveTest, DelayIsTakenTo16Bits)
 {
-    theSettings->SetLong(PI_AUTOSAVE_DELAY, 65536);
     MakeList(notesPath);
-    USHORT n = list->NewBlank();
-    DisplayOf(list->notes[n])->Edit("typed");
-    EXPECT_EQ(autosaveCountdown, 0);
+    for (long delay : {10L, 65536L, 65537L}) {
+        SCOPED_TRACE(delay);
+        theSettings->SetLong(PI_AUTOSAVE_DELAY, delay);
+        list->Modified();
+        EXPECT_EQ(autosaveCountdown, static_cast<uint16_t>(delay));
+        autosaveCountdown = 7;
+        list->NewBlank();  // a note gaining a window restarts it too
+        EXPECT_EQ(autosaveCountdown, static_cast<uint16_t>(delay));
+        autosaveCountdown = 0;
+    }
 }
 
 // A box shown by a save runs a message loop; a save asked for from inside it
