@@ -42,6 +42,9 @@ void startUserSize(Window* frame, Qt::Edges edges, const QPoint& globalPress);
 // Moving or sizing from the system menu, with mouse or keys.
 void trackFrame(Window* frame, bool size);
 
+// The window manager changed a top-level window's state (geometry.cpp).
+void topLevelStateChangedByUser(Window* w, bool qtWasMaximized);
+
 // Geometry of the frame's parts (framelayout.cpp).
 bool titleRowAttached(Window* frame);
 

@@ -33,8 +33,9 @@ QRect screensUnionAvailable()
     return s ? s->availableGeometry() : QRect(0, 0, 800, 600);
 }
 
-// A top-level rectangle that no screen shows is moved to the nearest edge
-// of the primary screen, so that no window is ever out of reach.
+// A top-level rectangle that no screen shows (a monitor was unplugged) is
+// moved to the nearest edge of the primary screen, so that no window is ever
+// out of reach. Only the position changes: the program's size stands.
 QRect keepOnSomeScreen(const QRect& r)
 {
     for (QScreen* s : QGuiApplication::screens())
@@ -45,11 +46,9 @@ QRect keepOnSomeScreen(const QRect& r)
         return r;
     QRect pg = primary->geometry();
     QRect out = r;
-    int w = std::min(r.width(), pg.width());
-    int h = std::min(r.height(), pg.height());
-    out.setSize(QSize(w, h));
-    out.moveLeft(std::clamp(r.left(), pg.left(), pg.right() + 1 - w));
-    out.moveTop(std::clamp(r.top(), pg.top(), pg.bottom() + 1 - h));
+    // Larger than the screen: its top-left corner shows.
+    out.moveLeft(std::max(pg.left(), std::min(r.left(), pg.right() + 1 - r.width())));
+    out.moveTop(std::max(pg.top(), std::min(r.top(), pg.bottom() + 1 - r.height())));
     return out;
 }
 
@@ -107,6 +106,9 @@ void minimize(Window* w)
     callProc(w, WM_MINMAXFRAME, &swp, nullptr);
     followRestore(w);
     w->minimized = true;
+    // Restoring an icon gives the normal window; a minimized window never
+    // also reports SWP_MAXIMIZE.
+    w->maximized = false;
     // The record keeps the rectangle it had; the window manager iconifies.
     syncWidget(w);
 }
@@ -222,7 +224,8 @@ void syncWidget(Window* w)
         } else if (w->minimized) {
             if (!widget->isMinimized())
                 widget->showMinimized();
-        } else if (!widget->isVisible() || widget->isMinimized()) {
+        } else if (!widget->isVisible() || widget->isMinimized() ||
+                   (widget->isMaximized() && !w->maximized)) {
             widget->showNormal();
             widget->setGeometry(g);
         }
@@ -279,6 +282,40 @@ void topLevelChangedByUser(Window* w)
     LONG oldcx = w->cx, oldcy = w->cy;
     fromQtGeometry(w, widget->geometry());
     followRestore(w);
+    {
+        SyncGuard guard;
+        syncChildren(w);
+    }
+    sendSize(w, oldcx, oldcy);
+}
+
+// The window manager maximized or unmaximized a window (its keys, its menu):
+// the record takes the state over. Its iconifying goes through
+// topLevelChangedByUser.
+void topLevelStateChangedByUser(Window* w, bool qtWasMaximized)
+{
+    QWidget* widget = w->widget;
+    if (!widget || SyncGuard::active())
+        return;
+    bool qtMaximized = widget->isMaximized();
+    if (widget->isMinimized() || w->minimized || qtMaximized == qtWasMaximized ||
+        qtMaximized == w->maximized)
+        return topLevelChangedByUser(w);
+    HWND hwnd = w->hwnd;
+    SWP swp = currentSwp(w);
+    swp.fl = qtMaximized ? SWP_MAXIMIZE : SWP_RESTORE;
+    callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    if (!(w = win(hwnd)))
+        return;
+    if (!qtMaximized) {
+        w->maximized = false;
+        setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
+        return;
+    }
+    followRestore(w);
+    w->maximized = true;
+    LONG oldcx = w->cx, oldcy = w->cy;
+    fromQtGeometry(w, widget->geometry());
     {
         SyncGuard guard;
         syncChildren(w);

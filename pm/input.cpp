@@ -2,6 +2,7 @@
 // context menu), the context-menu keys, accelerator keys, activation and the
 // user's moving, sizing and iconifying of top-level windows. Also the
 // presentation parameters and the plain widget of program windows.
+#include "frames.h"
 #include "process.h"
 
 #include <QApplication>
@@ -183,16 +184,21 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e)
     }
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::WindowStateChange:
         if (widget->isWindow() && w->parent == HWND_DESKTOP)
             topLevelChangedByUser(w);
+        return false;
+    case QEvent::WindowStateChange:
+        if (widget->isWindow() && w->parent == HWND_DESKTOP)
+            topLevelStateChangedByUser(
+                w, static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized);
         return false;
     case QEvent::ActivationChange:
         if (widget->isWindow() && w->parent == HWND_DESKTOP && !SyncGuard::active()) {
             if (widget->isActiveWindow())
                 setActiveFrame(hwnd);
-            else if (process().activeFrame == hwnd && !QApplication::activeWindow())
-                setActiveFrame(NULLHANDLE);
+            else if (process().activeFrame == hwnd && !QApplication::activeWindow() &&
+                     !QApplication::activePopupWidget())
+                setActiveFrame(NULLHANDLE);  // a popup menu of ours deactivates nothing
         }
         return false;
     case QEvent::Close:

@@ -211,10 +211,10 @@ bool Tracker::run()
     show();
     OutlineWidget* outer = activeOutline;
     activeOutline = &outline;
+    // The outline takes the keys by its grab, not by activation: the window
+    // being moved stays the active one.
     outline.show();
     outline.raise();
-    outline.activateWindow();
-    outline.setFocus(Qt::OtherFocusReason);
     outline.grabMouse();
     outline.grabKeyboard();
     Queue* q = currentQueue();
