@@ -96,6 +96,22 @@ FILE* OpenPrintQueue(pid_t* pidSpooler)
     return pf;
 }
 
+// A port that is not there must fail, not turn into a new regular file in
+// /dev, so the device file is opened without being created.
+FILE* OpenDeviceFile(const char* path)
+{
+    int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    FILE* pf = fdopen(fd, "wb");
+    if (!pf) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return pf;
+}
+
 }  // namespace
 
 const char* OutputDeviceName(long index)
@@ -113,7 +129,7 @@ FILE* OpenOutputDevice(long index, pid_t* pidSpooler)
         return pf;
     }
     if (InTable(index) && outputDevices[index].path)
-        return std::fopen(outputDevices[index].path, "wb");
+        return OpenDeviceFile(outputDevices[index].path);
     return std::fopen(OutputDeviceName(index), "wb");
 }
 
