@@ -113,3 +113,9 @@ void StopAutosave()
     state.hwnd = NULLHANDLE;
     state.pnl = nullptr;
 }
+
+void StopAutosaveOf(NoteList* pnl)
+{
+    if (state.pnl == pnl)
+        StopAutosave();
+}

@@ -22,3 +22,5 @@ void StartAutosave(NoteList* pnl);
 // Tells the thread to stop and waits for it, serving its last message; no
 // automatic save happens afterwards. Safe to call more than once.
 void StopAutosave();
+// The same, only when the autosave belongs to pnl (a list being destroyed).
+void StopAutosaveOf(NoteList* pnl);

@@ -43,7 +43,7 @@ NoteList::NoteList(const char* path)
 NoteList::~NoteList()
 {
     autosaveCountdown = 0;
-    StopAutosave();
+    StopAutosaveOf(this);
     if (theNoteList == this)
         theNoteList = nullptr;
 }
