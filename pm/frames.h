@@ -51,8 +51,8 @@ bool titleRowAttached(Window* frame);
 // Switch list (switchlist.cpp).
 void switchListWindowDestroyed(HWND hwnd);
 // Puts the frame's task-bar state on its native window (called when the
-// frame is shown, and whenever its entries change).
-void applyTaskbarState(Window* frame);
+// frame is about to be mapped, and whenever its entries change).
+void applyTaskbarState(Window* frame, bool mapped);
 // Whether pm keeps the frame off the desktop's task bar at this moment.
 bool frameSkipsTaskbar(HWND frame);
 

@@ -63,7 +63,7 @@ void FrameWidget::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     // Before the window is mapped: the task-bar state goes on as a property.
     if (Window* f = frameOfWidget(this))
-        applyTaskbarState(f);
+        applyTaskbarState(f, false);
 }
 
 Qt::Edges FrameWidget::edgesAt(const QPoint& pos)

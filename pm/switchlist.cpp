@@ -112,7 +112,7 @@ void requestState(xcb_connection_t* c, xcb_window_t wid, xcb_atom_t netWmState,
                    reinterpret_cast<const char*>(&ev));
 }
 
-void applyOnX11(QWidget* widget, bool skip)
+void applyOnX11(QWidget* widget, bool skip, bool mapped)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -124,10 +124,11 @@ void applyOnX11(QWidget* widget, bool skip)
     xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
     const xcb_atom_t ours[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                 atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    if (widget->isVisible())
+    // The property also covers a window shown a moment ago that the window
+    // manager has not taken on yet; it ignores the property once it has.
+    setStateProperty(c, wid, netWmState, ours, skip);
+    if (mapped)
         requestState(c, wid, netWmState, ours, skip);
-    else
-        setStateProperty(c, wid, netWmState, ours, skip);
     xcb_flush(c);
 }
 
@@ -136,19 +137,19 @@ void entriesChanged(HWND hwnd)
     Window* w = win(hwnd);
     Window* f = w ? frameOf(w) : nullptr;
     if (isFrameWindow(f))
-        applyTaskbarState(f);
+        applyTaskbarState(f, f->widget && f->widget->isVisible());
 }
 
 }  // namespace
 
-void applyTaskbarState(Window* frame)
+void applyTaskbarState(Window* frame, bool mapped)
 {
     FrameData* fd = frameData(frame);
     if (!fd)
         return;
     fd->skipTaskbar = !hasVisibleEntry(frame->hwnd);
     if (frame->widget && frame->widget->isWindow())
-        applyOnX11(frame->widget, fd->skipTaskbar);
+        applyOnX11(frame->widget, fd->skipTaskbar, mapped);
 }
 
 bool frameSkipsTaskbar(HWND hwnd)
