@@ -20,7 +20,7 @@ namespace ctl {
 struct Note {
     ULONG msg;
     USHORT id;    // WM_CONTROL, WM_COMMAND: the low word of mp1
-    USHORT code;  // WM_CONTROL: notification; WM_COMMAND: the command source
+    USHORT code;  // WM_CONTROL: the notification; WM_COMMAND: the command source
     uintptr_t mp1;
     uintptr_t mp2;
 };
@@ -37,7 +37,8 @@ inline MRESULT OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_CONTROL:
     case WM_COMMAND:
     case WM_CONTEXTMENU:
-        log().push_back({msg, SHORT1FROMMP(mp1), SHORT2FROMMP(msg == WM_COMMAND ? mp2 : mp1),
+        log().push_back({msg, SHORT1FROMMP(mp1),
+                         msg == WM_COMMAND ? SHORT1FROMMP(mp2) : SHORT2FROMMP(mp1),
                          reinterpret_cast<uintptr_t>(mp1), reinterpret_cast<uintptr_t>(mp2)});
         return nullptr;
     default:
