@@ -155,6 +155,29 @@ TEST_F(NotesFileTest, BackupHoldsTheFileAsItWasBeforeTheLatestSave)
     EXPECT_EQ(FilesIn(dir), names);
 }
 
+TEST_F(NotesFileTest, BackupThatCannotBeMadeIsReportedAndTheSaveGoesOn)
+{
+    std::filesystem::create_directories(notesPath + ".bak/inside");
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    EXPECT_TRUE(seam->boxes.empty());
+
+    DisplayOf(list->notes[n])->Edit("newer");
+    EXPECT_EQ(list->Save(notesPath.c_str()), 1);
+    ASSERT_EQ(seam->boxes.size(), 1u);
+    EXPECT_EQ(seam->boxes[0].caption, "RENAME ERROR");
+    EXPECT_EQ(seam->boxes[0].text, "Could not rename file '" + notesPath +
+                                       "' to 'jotta.nld.bak' (Error " + std::to_string(EISDIR) +
+                                       ")");
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "newer");
+    EXPECT_TRUE(std::filesystem::is_directory(notesPath + ".bak/inside"));
+    std::vector<std::string> names = {"jotta.nld", "jotta.nld.bak"};
+    EXPECT_EQ(FilesIn(dir), names);
+}
+
 TEST_F(NotesFileTest, WrongVersionGivesTheSecondWarning)
 {
     for (uint16_t version : {1, 3}) {
