@@ -77,6 +77,9 @@ void formatFrame(Window* frame)
         left += t;
     }
     if (attached(frame, fd->hwndMinMax)) {
+        // Its restore button follows the maximized state.
+        if (Window* mm = win(fd->hwndMinMax); mm->widget)
+            mm->widget->update();
         LONG mw = minMaxWidth(fd);
         place(fd->hwndMinMax, std::max(left, right - mw), rowY, mw, t);
         right -= mw;

@@ -3,6 +3,7 @@
 // double click maximizes or restores it.
 #include "frames.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,7 +38,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    // The move starts only once the mouse moved with the button down, so
+    // that a double click stays a double click.
+    bool pressed = false;
+    QPoint pressGlobal;
 };
 
 void TitleBarWidget::paintEvent(QPaintEvent*)
@@ -63,8 +71,23 @@ void TitleBarWidget::mousePressEvent(QMouseEvent* e)
     Window* frame = ownerFrame(windowFromWidget(this));
     if (!frame)
         return;
+    pressed = true;
+    pressGlobal = e->globalPosition().toPoint();
     WinSetActiveWindow(HWND_DESKTOP, frame->hwnd);
-    startUserMove(frame, e->globalPosition().toPoint());
+}
+
+void TitleBarWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!pressed || !(e->buttons() & Qt::LeftButton)) {
+        pressed = false;
+        return QWidget::mouseMoveEvent(e);
+    }
+    if ((e->globalPosition().toPoint() - pressGlobal).manhattanLength() <
+        QApplication::startDragDistance())
+        return;
+    pressed = false;
+    if (Window* frame = ownerFrame(windowFromWidget(this)))
+        startUserMove(frame, pressGlobal);
 }
 
 void TitleBarWidget::mouseDoubleClickEvent(QMouseEvent* e)

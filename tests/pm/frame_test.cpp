@@ -564,6 +564,10 @@ TEST_F(FrameTest, TitleBarDragMovesTheFrame)
                       Qt::NoModifier);
     QApplication::sendEvent(tb, &press);
     QPoint to = global + QPoint(25, 10);
+    // Past the drag distance on the title bar: the move begins.
+    QMouseEvent start(QEvent::MouseMove, tb->mapFromGlobal(to), to, Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tb, &start);
     QMouseEvent move(QEvent::MouseMove, fw->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(fw, &move);
@@ -574,6 +578,24 @@ TEST_F(FrameTest, TitleBarDragMovesTheFrame)
     EXPECT_EQ(swp.x, 65);
     EXPECT_EQ(swp.y, 40);  // down on the screen is down on the desktop
     EXPECT_EQ(swp.cx, 300);
+}
+
+// A double click on the title bar maximizes, and on a maximized frame restores.
+TEST_F(FrameTest, TitleBarDoubleClickPostsMaximizeThenRestore)
+{
+    place(40, 50, 300, 200);
+    QWidget* tb = pm::win(WinWindowFromID(s.frame, FID_TITLEBAR))->widget;
+    for (USHORT want : {SC_MAXIMIZE, SC_RESTORE}) {
+        spy::clear();
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPoint(10, 5), tb->mapToGlobal(QPoint(10, 5)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tb, &dbl);
+        QMSG q{};
+        ASSERT_TRUE(WinPeekMsg(1, &q, s.frame, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+        EXPECT_EQ(SHORT1FROMMP(q.mp1), want);
+        WinDispatchMsg(1, &q);
+        EXPECT_EQ((pos(s.frame).fl & SWP_MAXIMIZE) != 0, want == SC_MAXIMIZE);
+    }
 }
 
 // The buttons post WM_SYSCOMMAND to the frame, as user input does.
