@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -343,6 +345,38 @@ TEST_F(FrameTest, SystemCommands)
     SWP swp = pos(s.frame);
     EXPECT_EQ(swp.x, 40);
     EXPECT_EQ(swp.cx, 300);
+}
+
+// SC_MOVE and SC_SIZE from the system menu: an outline that the keys move.
+TEST_F(FrameTest, MoveAndSizeFromTheMenuTrackWithTheKeys)
+{
+    place(40, 50, 300, 200);
+    struct Row {
+        USHORT cmd;
+        std::vector<int> keys;
+        LONG x, y, cx, cy;
+    };
+    const Row rows[] = {
+        {SC_MOVE, {Qt::Key_Right, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}, 48, 66, 300, 200},
+        {SC_SIZE, {Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}, 48, 58, 308, 208},
+        {SC_MOVE, {Qt::Key_Left, Qt::Key_Escape}, 48, 58, 308, 208},
+    };
+    for (const Row& r : rows) {
+        std::vector<int> keys = r.keys;
+        QTimer::singleShot(0, [keys] {
+            QWidget* outline = pm::currentTrackOutline();
+            ASSERT_NE(outline, nullptr);
+            for (int k : keys)
+                QCoreApplication::postEvent(outline,
+                                            new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier));
+        });
+        WinSendMsg(s.frame, WM_SYSCOMMAND, MPFROMSHORT(r.cmd), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+        SWP swp = pos(s.frame);
+        EXPECT_EQ(swp.x, r.x) << std::hex << r.cmd;
+        EXPECT_EQ(swp.y, r.y) << std::hex << r.cmd;
+        EXPECT_EQ(swp.cx, r.cx) << std::hex << r.cmd;
+        EXPECT_EQ(swp.cy, r.cy) << std::hex << r.cmd;
+    }
 }
 
 // WinSendMsg(frame, WM_SAVEAPPLICATION), WinSetWindowText(frame, ...)
