@@ -49,12 +49,19 @@ void Browse(HWND hwnd, OutputDialog* pod)
         WinSetDlgItemText(hwnd, IDC_OUT_FILENAME, StoredFileName());
 }
 
+// Output and Cancel (Esc too) only set the result; the close stores the state.
+void CloseWith(HWND hwnd, ULONG& result, ULONG value)
+{
+    result = value;
+    WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+}
+
 MRESULT Command(HWND hwnd, OutputDialog* pod, USHORT id, ULONG& result)
 {
     switch (id) {
     case IDC_OUT_BROWSE: Browse(hwnd, pod); break;
-    case IDC_OUT_OUTPUT: result = 1; WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); break;
-    case DID_CANCEL: result = 0; WinSendMsg(hwnd, WM_CLOSE, MPVOID, MPVOID); break;
+    case IDC_OUT_OUTPUT: CloseWith(hwnd, result, 1); break;
+    case DID_CANCEL: CloseWith(hwnd, result, 0); break;
     default: break;
     }
     return MRFROMLONG(0);
@@ -118,14 +125,12 @@ int OutputDialog::AskFile()
 
 MRESULT OutputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_INITDLG) {
-        auto* pod = static_cast<OutputDialog*>(PVOIDFROMMP(mp2));
-        return pod ? InitDialog(hwnd, pod, pod->result) : WinDefDlgProc(hwnd, msg, mp1, mp2);
-    }
-    auto* pod = static_cast<OutputDialog*>(WinQueryWindowPtr(hwnd, QWL_USER));
+    auto* pod = static_cast<OutputDialog*>(msg == WM_INITDLG ? PVOIDFROMMP(mp2)
+                                                             : WinQueryWindowPtr(hwnd, QWL_USER));
     if (!pod)
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     switch (msg) {
+    case WM_INITDLG: return InitDialog(hwnd, pod, pod->result);
     case WM_COMMAND: return Command(hwnd, pod, SHORT1FROMMP(mp1), pod->result);
     case WM_CLOSE: return CloseDialog(hwnd, pod->result);
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
