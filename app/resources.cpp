@@ -247,7 +247,7 @@ constexpr DLGITEMDEF aboutItems[] = {
     control(WC_STATIC, "Sticky notes application", 0, 42, 44, 252, 8, kLabel),
     control(WC_STATIC, "Written by the Jotta developers.", 0, 42, 35, 202, 8, kLabel),
     control(WC_STATIC, "Notes live in jotta.nld, settings in jotta.ini.", 0, 42, 23, 252, 8, kLabel),
-    control(WC_STATIC, "Sticky notes for the Linux desktop, each in its own window, saved on every change.", 0, 42, 4, 252, 17,
+    control(WC_STATIC, "Sticky notes for the Linux desktop, each in its own window, saved a few seconds after every change.", 0, 42, 4, 252, 17,
             SS_TEXT | DT_LEFT | DT_WORDBREAK | WS_GROUP | WS_VISIBLE),
     control(WC_BUTTON, "Ok", 0, 8, 6, 22, 26, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE),
 };
