@@ -18,6 +18,19 @@ namespace {
 
 thread_local Queue* tlQueue = nullptr;
 
+// The queues of the GUI thread, taken under the lock: another thread may be
+// adding its queue to the list at the same moment.
+std::vector<Queue*> guiQueues()
+{
+    Process& p = process();
+    std::lock_guard lock(p.tableMutex);
+    std::vector<Queue*> out;
+    for (auto& q : p.queues)
+        if (q->guiThread && !q->dead)
+            out.push_back(q.get());
+    return out;
+}
+
 const QEvent::Type WakeEventType = static_cast<QEvent::Type>(QEvent::User + 417);
 
 // Lives on the GUI thread. Its event serves the sends waiting for the GUI
@@ -28,9 +41,8 @@ public:
     {
         if (e->type() != WakeEventType)
             return QObject::event(e);
-        for (auto& q : process().queues)
-            if (q->guiThread && !q->dead)
-                serveSends(q.get());
+        for (Queue* q : guiQueues())
+            serveSends(q);
         return true;
     }
 };
@@ -374,9 +386,8 @@ void* threadStart(void* p)
     rec->fn(rec->arg);
     rec->finished = true;
     // Wake a GUI thread that waits for this one.
-    for (auto& q : process().queues)
-        if (q->guiThread)
-            wake(q.get());
+    for (Queue* q : guiQueues())
+        wake(q);
     return nullptr;
 }
 
