@@ -309,6 +309,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     view->setHorizontalScrollBarPolicy((w->style & MLS_HSCROLL) ? Qt::ScrollBarAlwaysOn
                                                                : Qt::ScrollBarAlwaysOff);
     view->setReadOnly((w->style & MLS_READONLY) != 0);
+    view->setUpdatesEnabled(s->refreshOff == 0);
     applyFocusPolicy(view, w->style);
     s->view = view;
     showWrap(*s);
