@@ -156,10 +156,12 @@ TEST_F(NoteDisplay1Test, TitlebarOfAMinimizedOrMaximizedFrame)
     pnd->SetHidden(FALSE);
     WinSetWindowPos(pnd->hwndFrame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
     ASSERT_TRUE(PosOf(pnd->hwndFrame).fl & SWP_MAXIMIZE);
+    const Rect maximized = RectOf(pnd->hwndFrame);
     pnd->SetTitlebar(FALSE);
     EXPECT_TRUE(PosOf(pnd->hwndFrame).fl & SWP_MAXIMIZE);
     pnd->SetTitlebar(TRUE);
     EXPECT_TRUE(PosOf(pnd->hwndFrame).fl & SWP_MAXIMIZE);
+    EXPECT_EQ(RectOf(pnd->hwndFrame), maximized);
     EXPECT_EQ(WinQueryWindow(pnd->hwndTitleBar, QW_PARENT), pnd->hwndFrame);
 }
 
@@ -391,7 +393,7 @@ TEST_F(NoteDisplay1Test, LoadAndSaveWritesTheSameBytes)
         const char* text;
     } cases[] = {
         {"title bar, shown", 1, 0, "first line\r\nsecond"},
-        {"no title bar, shown", 0, 0, "line ends\nas they were\r"},
+        {"no title bar, shown", 0, 0, "line ends\nas th\x82y were\r"},
         {"title bar, minimized", 1, SWP_MINIMIZE, ""},
         {"no title bar, minimized", 0, SWP_MINIMIZE, "caf\x82 in code page 850"},
     };
