@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 namespace pm {
@@ -62,8 +63,19 @@ void FrameWidget::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     // Before the window is mapped: the task-bar state goes on as a property.
-    if (Window* f = frameOfWidget(this))
-        applyTaskbarState(f, false);
+    // A window manager that is still unmanaging the window from an earlier
+    // hide may drop that property, so once mapped the state is asked for
+    // again.
+    Window* f = frameOfWidget(this);
+    if (!f)
+        return;
+    applyTaskbarState(f, false);
+    HWND hwnd = f->hwnd;
+    QTimer::singleShot(0, this, [hwnd] {
+        Window* w = win(hwnd);
+        if (w && w->widget && w->widget->isVisible())
+            applyTaskbarState(w, true);
+    });
 }
 
 Qt::Edges FrameWidget::edgesAt(const QPoint& pos)
