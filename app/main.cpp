@@ -6,10 +6,6 @@
 #include "notes/autosave.h"
 #include "notes/notelist.h"
 
-#if __has_include("notelist/notelistdisplay_1.h")
-#include "notelist/notelistdisplay_1.h"
-#define HAVE_NOTELIST_WINDOW 1
-#endif
 #include "notelist/notelistdisplay.h"
 
 int main(int argc, char** argv)
@@ -22,16 +18,10 @@ int main(int argc, char** argv)
     ParseCommandLine(argc, argv);
 
     NoteList* pnl = new NoteList(theSettings->GetString(PI_FILES_NOTES));
-#ifdef HAVE_NOTELIST_WINDOW
-    if (!theNotelistDisplayFactory)
-        theNotelistDisplayFactory = new NotelistDisplayFactory;
-    pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
-#else
     // Until the note list window exists, a start without notes shows one
     // blank note, so that there is a window to work with.
     if (pnl->count == 0)
         pnl->NewBlank();
-#endif
 
     QMSG qmsg;
     while (!pnl->quit) {
