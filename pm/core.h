@@ -150,6 +150,12 @@ Window* windowFromWidget(QObject* widget);
 // activation) on it.
 void attachWidget(Window* w, QWidget* widget);
 
+// While WM_BEGINDRAG is being sent for a drag with mouse button 2: the
+// desktop point (Qt coordinates) where the button went down, so that a
+// tracking outline follows the pointer from there rather than from where the
+// drag was recognised.
+bool dragAnchor(QPoint& global);
+
 // The frame (top-level window) a window belongs to, or nullptr.
 Window* frameOf(Window* w);
 

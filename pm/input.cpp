@@ -20,6 +20,9 @@ namespace {
 
 const char* const WindowProperty = "pmHwnd";
 
+bool anchorValid = false;
+QPoint anchorGlobal;
+
 class InputFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -118,8 +121,11 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e)
         if (!dragging && (m->position().toPoint() - pressPos).manhattanLength() >=
                              QApplication::startDragDistance()) {
             dragging = true;
+            anchorGlobal = widget->mapToGlobal(pressPos);
+            anchorValid = true;
             WinSendMsg(hwnd, WM_BEGINDRAG, pointParam(w, widget, pressPos),
                        MPFROM2SHORT(FALSE, 0));
+            anchorValid = false;
         }
         return true;
     }
@@ -261,6 +267,13 @@ void applyPresParam(Window* w, ULONG id)
 }
 
 }  // namespace
+
+bool dragAnchor(QPoint& global)
+{
+    if (anchorValid)
+        global = anchorGlobal;
+    return anchorValid;
+}
 
 Window* windowFromWidget(QObject* o)
 {

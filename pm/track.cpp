@@ -108,7 +108,8 @@ Tracker::Tracker(HWND hwnd, const TRACKINFO& info)
         origin = toDesktop(w);
     if ((ti.fs & TF_MOVE) == 0)
         ti.fs |= TF_MOVE;  // nothing to track: move the whole rectangle
-    lastMouse = QCursor::pos();
+    if (!dragAnchor(lastMouse))
+        lastMouse = QCursor::pos();
 }
 
 void Tracker::key(int qtKey)

@@ -177,15 +177,18 @@ WindowClass* findClass(const std::string& name)
 void registerSystemClass(const std::string& name, PFNWP proc, ULONG style,
                          ULONG cbWindowData, WidgetFactory factory)
 {
-    auto cls = std::make_unique<WindowClass>();
+    Process& p = process();
+    std::lock_guard lock(p.tableMutex);
+    // Registering a name again updates the class in place: windows of the
+    // class keep pointing at it.
+    auto& cls = p.classes[name];
+    if (!cls)
+        cls = std::make_unique<WindowClass>();
     cls->name = name;
     cls->proc = proc;
     cls->style = style;
     cls->cbWindowData = cbWindowData;
     cls->factory = std::move(factory);
-    Process& p = process();
-    std::lock_guard lock(p.tableMutex);
-    p.classes[name] = std::move(cls);
 }
 
 Window* frameOf(Window* w)
