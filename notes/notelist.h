@@ -54,6 +54,13 @@ public:
     // The save of the exit path: 1 when the program may end, that is when the
     // file was written or the user chose to exit anyway after the error.
     int SaveForExit(const char* path);
+    // Applies a command of the note list's "For selected" menu to every
+    // selected note that has a window, in ascending number; the number of
+    // notes visited, 0 when the output could not be opened.
+    int ForSelected(USHORT command);
+    // One step of the search through the selected notes (first: start over
+    // at the first of them); 1 when a match was found and selected.
+    int Find(int first);
 
     FindDialog* pfd = nullptr;        // the find dialog object, owned (not made yet)
     USHORT count = 0;                 // notes in the table
