@@ -48,8 +48,46 @@ MRESULT passToClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinSendMsg(client, msg, mp1, mp2);
 }
 
+}  // namespace
+
+// An activated frame gives the keyboard to its client, unless something in
+// the client has it already: typing into a note goes to its editor.
+void focusClient(HWND hwnd)
+{
+    Window* f = win(hwnd);
+    Window* c = win(clientOf(hwnd));
+    if (!f || !c || !f->widget || !c->widget)
+        return;
+    QWidget* has = f->widget->focusWidget();
+    // Something of the client's that is a window of its own keeps the
+    // keyboard; a part of a widget (an editor's viewport that Qt picked on
+    // activation) does not.
+    if (has && c->widget->isAncestorOf(has)) {
+        Window* owner = windowFromWidget(has);
+        if (owner && owner->widget == has)
+            return;
+    }
+    // The client's child windows in z-order (a widget's own parts, such as
+    // an editor's viewport, are not windows and never take it directly).
+    for (HWND child : c->children) {
+        Window* cw = win(child);
+        QWidget* cwidget = cw ? cw->widget.data() : nullptr;
+        if (cwidget && cwidget->focusPolicy() != Qt::NoFocus && cwidget->isVisible() &&
+            cwidget->isEnabled()) {
+            cwidget->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    if (c->widget->focusPolicy() != Qt::NoFocus)
+        c->widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+namespace {
+
 MRESULT activate(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
+    if (SHORT1FROMMP(mp1))
+        focusClient(hwnd);
     if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR))
         WinSendMsg(tb, TBM_SETHILITE, MPFROMSHORT(SHORT1FROMMP(mp1) ? TRUE : FALSE), nullptr);
     if (HWND client = clientOf(hwnd))

@@ -62,6 +62,9 @@ QWidget* currentTrackOutline();
 
 // Session end (session.cpp): signals and the session manager's request to
 // save send WM_SAVEAPPLICATION to the frames.
+// Gives the keyboard to the frame's client unless something in it has it.
+void focusClient(HWND frame);
+
 void installSessionHandlers();
 void sendSaveApplication();
 

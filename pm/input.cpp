@@ -200,8 +200,11 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e)
         return false;
     case QEvent::ActivationChange:
         if (widget->isWindow() && w->parent == HWND_DESKTOP && !SyncGuard::active()) {
-            if (widget->isActiveWindow())
+            if (widget->isActiveWindow()) {
                 setActiveFrame(hwnd);
+                if (isFrameWindow(w))
+                    focusClient(hwnd);
+            }
             else if (process().activeFrame == hwnd && !QApplication::activeWindow() &&
                      !QApplication::activePopupWidget())
                 setActiveFrame(NULLHANDLE);  // a popup menu of ours deactivates nothing

@@ -210,7 +210,7 @@ TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
 
     // The note shows in its colour at its place.
     QImage shot = screenshot();
-    EXPECT_EQ(shot.pixel(moved.x + moved.w - 4, moved.y + moved.h - 4), qRgb(0xFF, 0xFF, 0xDD));
+    EXPECT_EQ(shot.pixel(moved.x + moved.w / 2, moved.y + moved.h - 12), qRgb(0xFF, 0xFF, 0xDD));
 
     // Alt+F11 hides the note: minimized by the window manager.
     run("xdotool key alt+F11");
