@@ -15,11 +15,12 @@ NotelistDisplayFactory::NotelistDisplayFactory()
         return;
     }
     kind = static_cast<USHORT>(type);
-    // A type without a record leaves pnldd NULL; the window refuses that. A
-    // record of the wrong size is not ours and gives the built-in layout.
+    // A type without a record (an empty value is none) leaves pnldd NULL;
+    // the window refuses that. A record of the wrong size is not ours and
+    // gives the built-in layout.
     unsigned long size = 0;
     const void* record = theSettings->GetBinary(PI_NOTELIST_DISPLAYDATA, &size);
-    if (record)
+    if (record && size > 0)
         pnldd = std::make_unique<NotelistDisplayData_1>(record, size);
 }
 
