@@ -7,6 +7,7 @@
 #include "notes/notelist.h"
 
 #include "notelist/notelistdisplay.h"
+#include "notelist/notelistdisplayfactory.h"
 
 int main(int argc, char** argv)
 {
@@ -18,10 +19,9 @@ int main(int argc, char** argv)
     ParseCommandLine(argc, argv);
 
     NoteList* pnl = new NoteList(theSettings->GetString(PI_FILES_NOTES));
-    // Until the note list window exists, a start without notes shows one
-    // blank note, so that there is a window to work with.
-    if (pnl->count == 0)
-        pnl->NewBlank();
+    if (!theNotelistDisplayFactory)
+        theNotelistDisplayFactory = new NotelistDisplayFactory();
+    pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
 
     QMSG qmsg;
     while (!pnl->quit) {

@@ -8,16 +8,13 @@
 #include "notedisplay/notedisplay.h"
 #include "notedisplay/notedisplaytemplate.h"
 
-#if __has_include("notedisplay/notedisplay_1.h")
 #include "notedisplay/notedisplay_1.h"
+
 static NoteDisplay* NewNoteDisplay_1(Note* pn, NoteDisplayTemplate_1* pndt)
 {
     return new NoteDisplay_1(pn, pndt);
 }
 NoteDisplay* (*makeNoteDisplay_1)(Note*, NoteDisplayTemplate_1*) = NewNoteDisplay_1;
-#else
-NoteDisplay* (*makeNoteDisplay_1)(Note*, NoteDisplayTemplate_1*) = nullptr;
-#endif
 
 NoteDisplayFactory* theNoteDisplayFactory = nullptr;
 

@@ -36,6 +36,6 @@ public:
 extern NoteDisplayFactory* theNoteDisplayFactory;
 
 // Builds the note window NoteDisplay_1. The factory constructs every window
-// through this pointer. It points to the note window's constructor when that
-// is part of the program; tests point it to a display of their own.
+// through this pointer. It points to the note window's constructor; tests
+// point it to a display of their own.
 extern NoteDisplay* (*makeNoteDisplay_1)(Note* pn, NoteDisplayTemplate_1* pndt);

@@ -13,16 +13,14 @@
 #include "notes/autosave.h"
 #include "notes/note.h"
 
-#if __has_include("output/outputdialog.h")
+#include "find/finddialog.h"
 #include "output/outputdialog.h"
+
 static OutputDialog* NewOutputDialog(NoteList* pnl)
 {
     return new OutputDialog(pnl);
 }
 OutputDialog* (*makeOutputDialog)(NoteList*) = NewOutputDialog;
-#else
-OutputDialog* (*makeOutputDialog)(NoteList*) = nullptr;
-#endif
 
 NoteList* theNoteList = nullptr;
 
@@ -35,8 +33,7 @@ NoteList::NoteList(const char* path)
     StartAutosave(this);
     Modified();
     pod = makeOutputDialog ? makeOutputDialog(this) : nullptr;
-    // The find dialog object comes with the find command.
-    pfd = nullptr;
+    pfd = new FindDialog(this);
     Load(path);
 }
 

@@ -86,6 +86,6 @@ private:
 extern NoteList* theNoteList;
 
 // Builds the output dialog object of a list. The constructor makes pod
-// through this pointer; it points to OutputDialog's constructor when that is
-// part of the program, tests point it where they like (NULL: no object).
+// through this pointer; it points to OutputDialog's constructor, and tests
+// point it where they like (NULL: no object).
 extern OutputDialog* (*makeOutputDialog)(NoteList* pnl);

@@ -152,8 +152,13 @@ protected:
 TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
 {
     start({"-a", "0"});
+    // A first start shows the note list; F2 there makes the first note.
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
+    run("xdotool windowactivate --sync " + list);
+    run("xdotool key F2");
     std::string wid = findWindow("Note 0");
-    ASSERT_FALSE(wid.empty()) << "the first note's window did not appear";
+    ASSERT_FALSE(wid.empty()) << "F2 made no note window";
     run("xdotool windowactivate --sync " + wid);
 
     // Typing goes into the note's editor.
@@ -215,6 +220,23 @@ TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
     // Alt+F11 hides the note: minimized by the window manager.
     run("xdotool key alt+F11");
     EXPECT_TRUE(waitFor([&] { return !isViewable(wid); })) << "Alt+F11 did not minimize the note";
+
+    // The end of the session (SIGTERM) saves the notes and ends the program
+    // normally; the minimized note is saved as minimized.
+    std::filesystem::remove(dir + "/jotta.nld");
+    kill(pid, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << "SIGTERM did not end it";
+    pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    file = notesFile();
+    ASSERT_GE(file.size(), block + 67);
+    EXPECT_EQ(std::string(file.begin() + 28, file.begin() + 28 + n), "Hello e2e");
+    EXPECT_EQ(le32(file, block + 17), 0x400u);  // minimized
+    std::ifstream ini(dir + "/jotta.ini");
+    std::string iniText((std::istreambuf_iterator<char>(ini)), {});
+    EXPECT_NE(iniText.find("[Notelist]"), std::string::npos) << "the settings were not written at the end";
 }
 
 }  // namespace
