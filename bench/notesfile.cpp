@@ -165,6 +165,8 @@ void Scenario(const std::string& dir, int count, size_t textSize, int rounds)
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    // Nothing is shown: the benchmark runs without a desktop too.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     theSettings = new SettingsProfile(settingsItems, nullptr, PROFILE_VERSION);
