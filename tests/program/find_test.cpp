@@ -1,74 +1,12 @@
 // Find and replace: the dialog with its stored texts and options, and the
 // steps through the selected notes with their beeps.
 #include "notelist_fixture.h"
+#include "dialog_driver.h"
 
 #include <deque>
 #include <functional>
 
 namespace {
-
-// Runs steps inside the dialog's modal loop. Each step is a message posted to
-// an object window, so it runs after everything posted before it.
-class DialogDriver {
-public:
-    explicit DialogDriver(FindDialog* pfd) : pfd(pfd)
-    {
-        static BOOL registered = WinRegisterClass(hab, "FindTestDriver", DriverProc, 0, 0);
-        EXPECT_TRUE(registered);
-        hwnd = WinCreateWindow(HWND_OBJECT, "FindTestDriver", "", 0, 0, 0, 0, 0, NULLHANDLE,
-                               HWND_TOP, 0, nullptr, nullptr);
-        WinSetWindowPtr(hwnd, QWL_USER, this);
-    }
-    ~DialogDriver() { WinDestroyWindow(hwnd); }
-
-    DialogDriver& Then(std::function<void(HWND dlg)> step)
-    {
-        steps.push_back(std::move(step));
-        return *this;
-    }
-
-    // The steps begin once the dialog runs, however it is opened.
-    void Start() { WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID); }
-
-    int Run()
-    {
-        Start();
-        return pfd->Run();
-    }
-
-private:
-    static constexpr int GRACE_ROUNDS = 8;
-
-    static MRESULT DriverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-    {
-        if (msg != WM_USER)
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        if (auto* driver = static_cast<DialogDriver*>(WinQueryWindowPtr(hwnd, QWL_USER)))
-            driver->Next();
-        return MRFROMLONG(0);
-    }
-
-    void Next()
-    {
-        if (!pfd->hwnd)
-            return;
-        if (!steps.empty()) {
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            step(pfd->hwnd);
-        } else if (++rounds > GRACE_ROUNDS) {
-            ADD_FAILURE() << "the dialog did not close";
-            WinDismissDlg(pfd->hwnd, DID_ERROR);
-            return;
-        }
-        WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
-    }
-
-    FindDialog* pfd;
-    HWND hwnd = NULLHANDLE;
-    std::deque<std::function<void(HWND)>> steps;
-    int rounds = 0;
-};
 
 void PostCommand(HWND dlg, USHORT id)
 {

@@ -2,6 +2,7 @@
 // boxes for targets that cannot be opened or written, and the output dialog
 // driven through the messages the user's actions produce.
 #include "testdisplay.h"
+#include "dialog_driver.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,69 +282,6 @@ TEST_F(OutputTest, LpThatStopsReadingGivesOneBoxAndTheProgramGoesOn)
 }
 
 // ---- the dialog -----------------------------------------------------------------------
-
-// Runs steps inside the dialog's modal loop. Each step is a message posted to
-// an object window, so it runs after everything posted before it; the
-// messages a step posts run before the next step.
-class DialogDriver {
-public:
-    explicit DialogDriver(OutputDialog* pod) : pod(pod)
-    {
-        static BOOL registered = WinRegisterClass(hab, "OutputTestDriver", DriverProc, 0, 0);
-        EXPECT_TRUE(registered);
-        hwnd = WinCreateWindow(HWND_OBJECT, "OutputTestDriver", "", 0, 0, 0, 0, 0, NULLHANDLE,
-                               HWND_TOP, 0, nullptr, nullptr);
-        WinSetWindowPtr(hwnd, QWL_USER, this);
-    }
-    ~DialogDriver() { WinDestroyWindow(hwnd); }
-
-    DialogDriver& Then(std::function<void(HWND dlg)> step)
-    {
-        steps.push_back(std::move(step));
-        return *this;
-    }
-
-    int Run()
-    {
-        WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
-        return pod->Run();
-    }
-
-private:
-    // After the last step the dialog must close within a few rounds of the
-    // queue; otherwise the test fails instead of hanging.
-    static constexpr int GRACE_ROUNDS = 8;
-
-    static MRESULT DriverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-    {
-        if (msg != WM_USER)
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        if (auto* driver = static_cast<DialogDriver*>(WinQueryWindowPtr(hwnd, QWL_USER)))
-            driver->Next();
-        return MRFROMLONG(0);
-    }
-
-    void Next()
-    {
-        if (!pod->hwnd)
-            return;
-        if (!steps.empty()) {
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            step(pod->hwnd);
-        } else if (++rounds > GRACE_ROUNDS) {
-            ADD_FAILURE() << "the dialog did not close";
-            WinDismissDlg(pod->hwnd, DID_ERROR);
-            return;
-        }
-        WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
-    }
-
-    OutputDialog* pod;
-    HWND hwnd = NULLHANDLE;
-    std::deque<std::function<void(HWND)>> steps;
-    int rounds = 0;
-};
 
 void Post(HWND dlg, ULONG msg, MPARAM mp1 = MPVOID, MPARAM mp2 = MPVOID)
 {
