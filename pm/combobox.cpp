@@ -15,8 +15,6 @@ namespace pm {
 
 namespace {
 
-constexpr int BytesRole = Qt::UserRole;       // the entry's text as given, bytes
-constexpr int HandleRole = Qt::UserRole + 1;  // LM_SETITEMHANDLE's value
 
 // The window's widget: the whole rectangle, holding the closed box at its top.
 class ComboWidget : public QWidget {
@@ -168,7 +166,7 @@ MRESULT setItemText(ComboBoxState& s, SHORT index, const char* text)
     if (!validIndex(box, index))
         return result(FALSE);
     box->setItemText(index, shownText(text));
-    box->setItemData(index, QByteArray(text ? text : ""), BytesRole);
+    box->setItemData(index, QByteArray(text ? text : ""), EntryBytesRole);
     return result(TRUE);
 }
 
@@ -177,11 +175,7 @@ MRESULT queryItemText(ComboBoxState& s, SHORT index, SHORT cch, char* buffer)
     QComboBox* box = boxOf(s);
     if (!validIndex(box, index) || !buffer || cch <= 0)
         return result(0);
-    QByteArray bytes = box->itemData(index, BytesRole).toByteArray();
-    size_t n = std::min<size_t>(static_cast<size_t>(bytes.size()), static_cast<size_t>(cch - 1));
-    std::memcpy(buffer, bytes.constData(), n);
-    buffer[n] = '\0';
-    return result(static_cast<LONG>(n));
+    return result(copyEntryBytes(box->itemData(index, EntryBytesRole).toByteArray(), cch, buffer));
 }
 
 MRESULT queryItemTextLength(ComboBoxState& s, SHORT index)
@@ -189,7 +183,7 @@ MRESULT queryItemTextLength(ComboBoxState& s, SHORT index)
     QComboBox* box = boxOf(s);
     if (!validIndex(box, index))
         return result(LIT_ERROR);
-    return result(static_cast<LONG>(box->itemData(index, BytesRole).toByteArray().size()));
+    return result(static_cast<LONG>(box->itemData(index, EntryBytesRole).toByteArray().size()));
 }
 
 MRESULT setItemHandle(ComboBoxState& s, SHORT index, MPARAM handle)
@@ -197,8 +191,7 @@ MRESULT setItemHandle(ComboBoxState& s, SHORT index, MPARAM handle)
     QComboBox* box = boxOf(s);
     if (!validIndex(box, index))
         return result(FALSE);
-    box->setItemData(index, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(handle)),
-                     HandleRole);
+    box->setItemData(index, entryHandleData(handle), EntryHandleRole);
     return result(TRUE);
 }
 
@@ -207,8 +200,7 @@ MRESULT queryItemHandle(ComboBoxState& s, SHORT index)
     QComboBox* box = boxOf(s);
     if (!validIndex(box, index))
         return nullptr;
-    return reinterpret_cast<MRESULT>(
-        static_cast<uintptr_t>(box->itemData(index, HandleRole).toULongLong()));
+    return entryHandle(box->itemData(index, EntryHandleRole));
 }
 
 bool listShowing(ComboBoxState& s)
@@ -235,7 +227,7 @@ MRESULT queryWindowParams(Window* w, ComboBoxState& s)
     QComboBox* box = boxOf(s);
     if (box) {
         int current = box->currentIndex();
-        QByteArray bytes = current >= 0 ? box->itemData(current, BytesRole).toByteArray()
+        QByteArray bytes = current >= 0 ? box->itemData(current, EntryBytesRole).toByteArray()
                                          : QByteArray();
         w->text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     }

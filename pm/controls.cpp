@@ -2,6 +2,10 @@
 #include "controls.h"
 
 #include <QPalette>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstring>
 
 namespace pm {
 
@@ -32,11 +36,6 @@ QString mnemonicText(const std::string& bytes)
             out += c;
     }
     return out;
-}
-
-QColor colorFromRgb(ULONG rgb)
-{
-    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 void showPresParams(Window* w, QWidget* widget, QWidget* inner)
@@ -75,6 +74,24 @@ void registerControlClasses()
     registerEntryFieldClass();
     registerComboBoxClass();
     registerStaticClass();
+}
+
+LONG copyEntryBytes(const QByteArray& bytes, SHORT cch, char* buffer)
+{
+    size_t n = std::min<size_t>(static_cast<size_t>(bytes.size()), static_cast<size_t>(cch - 1));
+    std::memcpy(buffer, bytes.constData(), n);
+    buffer[n] = '\0';
+    return static_cast<LONG>(n);
+}
+
+QVariant entryHandleData(MPARAM handle)
+{
+    return QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(handle));
+}
+
+MRESULT entryHandle(const QVariant& data)
+{
+    return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(data.toULongLong()));
 }
 
 }  // namespace pm

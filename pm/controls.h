@@ -48,14 +48,23 @@ void applyFocusPolicy(QWidget* widget, ULONG style);
 // A control text with "~" before the mnemonic as Qt's "&" form.
 QString mnemonicText(const std::string& bytes);
 
-QColor colorFromRgb(ULONG rgb);
-
 // Shows the window's colour and font presentation parameters on the widget
 // and on the given inner widget (a scroll area's viewport), which draws the
 // text area: background as Base/Window, foreground as Text/WindowText.
 void showPresParams(Window* w, QWidget* widget, QWidget* inner);
 
 // One registration per control file.
+// The entries of the list box and the drop-down list keep the text as given
+// (bytes) and the item handle as item data under these roles.
+constexpr int EntryBytesRole = Qt::UserRole;
+constexpr int EntryHandleRole = Qt::UserRole + 1;
+// Copies an entry's bytes into a buffer of cch bytes, NUL-terminated; the
+// count copied.
+LONG copyEntryBytes(const QByteArray& bytes, SHORT cch, char* buffer);
+// An item handle as item data, and back; handles are pointer-sized.
+QVariant entryHandleData(MPARAM handle);
+MRESULT entryHandle(const QVariant& data);
+
 void registerMleClass();
 void registerListBoxClass();
 void registerButtonClass();

@@ -4,6 +4,7 @@
 
 #include "pm.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -190,6 +191,8 @@ void topLevelChangedByUser(Window* w);
 bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out,
                bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
+// A presentation-parameter colour (0x00RRGGBB) as a Qt colour.
+QColor colorFromRgb(ULONG rgb);
 // A font string "8.Helv" as a Qt font (sizes are points; "Helv" and other
 // old faces map to the desktop's sans-serif).
 QFont fontFromPresParam(const std::string& fontNameSize);

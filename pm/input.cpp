@@ -227,8 +227,6 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e)
     }
 }
 
-QColor colorFromRgb(ULONG rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
 void applyPresParam(Window* w, ULONG id)
 {
     QWidget* widget = w->widget;
@@ -329,6 +327,11 @@ bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out, bool inheri
             return false;
     }
     return false;
+}
+
+QColor colorFromRgb(ULONG rgb)
+{
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit)

@@ -14,8 +14,6 @@ namespace pm {
 
 namespace {
 
-constexpr int BytesRole = Qt::UserRole;       // the entry's text as given, bytes
-constexpr int HandleRole = Qt::UserRole + 1;  // LM_SETITEMHANDLE's value
 
 class ListWidget;
 
@@ -88,7 +86,7 @@ QListWidgetItem* entry(ListBoxState& s, SHORT index)
 void setEntryText(QListWidgetItem* item, const char* text)
 {
     QByteArray bytes(text ? text : "");
-    item->setData(BytesRole, bytes);
+    item->setData(EntryBytesRole, bytes);
     item->setText(textFromBytes(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
@@ -225,11 +223,7 @@ MRESULT queryItemText(ListBoxState& s, SHORT index, SHORT cch, char* buffer)
     QListWidgetItem* item = entry(s, index);
     if (!item || !buffer || cch <= 0)
         return result(0);
-    QByteArray bytes = item->data(BytesRole).toByteArray();
-    size_t n = std::min<size_t>(static_cast<size_t>(bytes.size()), static_cast<size_t>(cch - 1));
-    std::memcpy(buffer, bytes.constData(), n);
-    buffer[n] = '\0';
-    return result(static_cast<LONG>(n));
+    return result(copyEntryBytes(item->data(EntryBytesRole).toByteArray(), cch, buffer));
 }
 
 MRESULT queryItemTextLength(ListBoxState& s, SHORT index)
@@ -237,7 +231,7 @@ MRESULT queryItemTextLength(ListBoxState& s, SHORT index)
     QListWidgetItem* item = entry(s, index);
     if (!item)
         return result(LIT_ERROR);
-    return result(static_cast<LONG>(item->data(BytesRole).toByteArray().size()));
+    return result(static_cast<LONG>(item->data(EntryBytesRole).toByteArray().size()));
 }
 
 MRESULT setItemHandle(ListBoxState& s, SHORT index, MPARAM handle)
@@ -245,7 +239,7 @@ MRESULT setItemHandle(ListBoxState& s, SHORT index, MPARAM handle)
     QListWidgetItem* item = entry(s, index);
     if (!item)
         return result(FALSE);
-    item->setData(HandleRole, QVariant::fromValue<qulonglong>(reinterpret_cast<uintptr_t>(handle)));
+    item->setData(EntryHandleRole, entryHandleData(handle));
     return result(TRUE);
 }
 
@@ -254,7 +248,7 @@ MRESULT queryItemHandle(ListBoxState& s, SHORT index)
     QListWidgetItem* item = entry(s, index);
     if (!item)
         return nullptr;
-    return reinterpret_cast<MRESULT>(static_cast<uintptr_t>(item->data(HandleRole).toULongLong()));
+    return entryHandle(item->data(EntryHandleRole));
 }
 
 MRESULT setTopIndex(ListBoxState& s, SHORT index)
