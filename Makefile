@@ -7,12 +7,13 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test deps build build-asan test-headless test-x11 test-asan bench clean
 
 run: build
-	cd $(CURDIR) && ./$(BUILD)/jotta
+	cd $(CURDIR) && { ./$(BUILD)/palette/jotta-palette & ./$(BUILD)/jotta; kill $$! 2>/dev/null; }
 
 test: build test-headless test-x11 test-asan
 

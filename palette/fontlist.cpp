@@ -27,8 +27,6 @@ void FontList::setFonts(const QStringList& fonts)
     clear();
     for (const QString& f : fonts)
         addEntry(f, count());
-    if (count())
-        setCurrentRow(0);
 }
 
 QStringList FontList::fonts() const
@@ -48,7 +46,7 @@ bool FontList::askFont(const QString& current, QString& chosen)
     chosen = nameOfFont(f);
     if (chosen.isEmpty()) {
         QMessageBox::warning(this, tr("Jotta Palette"),
-                             tr("The name of this font is too long: a note keeps at most 31 bytes "
+                             tr("The name of this font is too long: a note keeps at most 30 bytes "
                                 "of size and face. Choose another font."));
         return false;
     }

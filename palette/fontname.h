@@ -1,5 +1,5 @@
 // Fonts as the notes program names them: "size.Face", with ".Bold" and
-// ".Italic" after the face where they apply, at most 31 bytes.
+// ".Italic" after the face where they apply, at most 30 bytes.
 #pragma once
 
 #include <QFont>

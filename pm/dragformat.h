@@ -6,8 +6,9 @@
 //                              with Ctrl held its PP_FOREGROUNDCOLOR.
 //   application/x-jotta-font   the font as "size.Face" text in UTF-8, with
 //                              ".Bold" and ".Italic" after the face where they
-//                              apply (e.g. "10.DejaVu Sans.Bold"), at most 31
-//                              bytes, no NUL: the window's PP_FONTNAMESIZE.
+//                              apply (e.g. "10.DejaVu Sans.Bold"), at most 30
+//                              bytes, no NUL (a note keeps it in 31 with its
+//                              NUL): the window's PP_FONTNAMESIZE.
 //
 // A colour drag also carries application/x-color (four 16-bit values, red,
 // green, blue and alpha), which other programs' colour pickers use; pm/ takes
@@ -19,6 +20,6 @@ namespace jotta_drag {
 inline constexpr char ColorMime[] = "application/x-jotta-color";
 inline constexpr char FontMime[] = "application/x-jotta-font";
 inline constexpr char XColorMime[] = "application/x-color";
-inline constexpr unsigned MaxFontBytes = 31;
+inline constexpr unsigned MaxFontBytes = 30;
 
 }  // namespace jotta_drag

@@ -55,7 +55,7 @@ bool parseXColor(const QMimeData* data, ULONG& rgb)
 }
 
 // "size.Face": a point size of one to three digits, a dot, a face of
-// printable characters, at most 31 bytes in all.
+// printable characters, at most 30 bytes in all (a note reads it back with its NUL into 31).
 bool validFont(const QByteArray& b)
 {
     if (b.isEmpty() || b.size() > static_cast<int>(jotta_drag::MaxFontBytes))

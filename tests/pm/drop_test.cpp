@@ -81,7 +81,9 @@ TEST_P(PaletteDrop, SetsTheParameterOfTheDropOrNothing)
         {"short x-color", jotta_drag::XColorMime, "abc", Qt::NoModifier, 0, {}},
         {"font without size", jotta_drag::FontMime, "Helv", Qt::NoModifier, 0, {}},
         {"font without face", jotta_drag::FontMime, "10.", Qt::NoModifier, 0, {}},
-        {"font of 32 bytes", jotta_drag::FontMime, "10.DejaVu Sans Mono Bold Oblique", Qt::NoModifier, 0, {}},
+        {"font of 30 bytes", jotta_drag::FontMime, "10.DejaVu Sans Mono Bold Obliq", Qt::NoModifier,
+         PP_FONTNAMESIZE, QByteArray("10.DejaVu Sans Mono Bold Obliq", 31)},
+        {"font of 31 bytes", jotta_drag::FontMime, "10.DejaVu Sans Mono Bold Obliqu", Qt::NoModifier, 0, {}},
         {"font with a control character", jotta_drag::FontMime, QByteArray("10.A\nB"), Qt::NoModifier, 0, {}},
         {"plain text", "text/plain", "#3366cc", Qt::NoModifier, 0, {}},
     };
