@@ -6,6 +6,9 @@
 #include "tone.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +29,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         capture = dir + "/capture.raw";
+        configure();
+    }
+
+    void configure()
+    {
         std::ofstream conf(dir + "/asound.conf");
         conf << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << capture
              << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
@@ -44,6 +52,11 @@ protected:
     {
         std::ifstream in(capture, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        return samples(bytes);
+    }
+
+    static std::vector<int16_t> samples(const std::vector<char>& bytes)
+    {
         std::vector<int16_t> s(bytes.size() / 2);
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
@@ -101,6 +114,40 @@ TEST_F(ToneCapture, SamplesHaveTheAskedPitchAndLength)
             EXPECT_GT(peak, 4000) << "the " << t.freq << " Hz tone is barely audible";
             at += n;
         }
+    }
+}
+
+// A sound server that does not take the sound yet (the device is a pipe
+// nobody reads): every DosBeep still returns to its caller, the tones wait
+// in order, and what is more than the backlog allows is dropped.
+TEST_F(ToneCapture, ABlockedDeviceNeverHoldsTheCaller)
+{
+    std::filesystem::remove(capture);
+    ASSERT_EQ(mkfifo(capture.c_str(), 0600), 0);
+    const Segment tones[] = {{500, 1500}, {700, 1500}, {900, 1500}};
+    for (const Segment& t : tones)
+        ASSERT_EQ(DosBeep(t.freq, t.ms), NO_ERROR);
+    ASSERT_EQ(DosBeep(1100, 1000), NO_ERROR);  // past five seconds of backlog
+    EXPECT_FALSE(pm::waitTonesPlayed(0));
+
+    // Now the server reads.
+    int fd = open(capture.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<char> bytes;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    close(fd);
+    ASSERT_TRUE(pm::waitTonesPlayed(20000));
+    std::vector<int16_t> s = samples(bytes);
+    ASSERT_EQ(s.size(), 3 * 1500 * pm::ToneRate / 1000) << "not the three queued tones alone";
+    size_t at = 0;
+    for (const Segment& t : tones) {
+        size_t len = t.ms * pm::ToneRate / 1000;
+        EXPECT_NEAR(static_cast<double>(zeroCrossings(s, at, at + len)), 2.0 * t.freq * t.ms / 1000, 2.0)
+            << t.freq << " Hz";
+        at += len;
     }
 }
 
