@@ -374,4 +374,47 @@ TEST_F(PaletteEndToEnd, ColoursAndFontsDroppedOnANoteAndTheListAreShownAndKept)
     EXPECT_EQ(record.substr(2 * 44, 8), "55aa3300") << "the list's background colour at offset 44";
 }
 
+// A colour edited in the palette (double click, the colour dialog) is in its
+// cell at once, in its settings file, and still there after a restart.
+TEST_F(PaletteEndToEnd, AnEditedColourIsKept)
+{
+    const QRgb before = qRgb(0x33, 0x66, 0xCC), after = qRgb(0xFF, 0x00, 0x00);
+    std::string conf = dir + "/config/jotta/palette.conf";
+    {
+        std::filesystem::create_directories(dir + "/config/jotta");
+        QSettings s(QString::fromStdString(conf), QSettings::IniFormat);
+        s.setValue("Palette/Colors", QStringList{"#3366cc"});
+        s.sync();
+    }
+    palette = spawn(JOTTA_PALETTE_EXE, {});
+    std::string pal = findWindow("Jotta Palette");
+    ASSERT_FALSE(pal.empty()) << "the palette did not appear";
+    Rect palRect = geometryOf(pal), cell;
+    ASSERT_TRUE(waitFor([&] { return !(cell = areaOf(screenshot(), palRect, before)).empty(); }));
+    run("xdotool mousemove " + xy(cell.cx(), cell.cy()) + " click --repeat 2 --delay 80 1");
+    std::string dialog = findWindow("Edit colour");
+    ASSERT_FALSE(dialog.empty()) << "a double click opened no colour dialog";
+    // Pure red from the dialog's basic colours, then OK (Enter).
+    Rect dlgRect = geometryOf(dialog), red;
+    ASSERT_TRUE(waitFor([&] { return !(red = areaOf(screenshot(), dlgRect, after)).empty(); }));
+    keepShot(screenshot(), "palette-5-colour-dialog");
+    run("xdotool mousemove " + xy(red.cx(), red.cy()) + " click 1 sleep 0.3 key Return");
+    ASSERT_TRUE(waitFor([&] { return screenshot().pixel(cell.cx(), cell.cy()) == after; }))
+        << "the cell does not show the edited colour";
+    ASSERT_TRUE(waitFor([&] {
+        QSettings s(QString::fromStdString(conf), QSettings::IniFormat);
+        QStringList c = s.value("Palette/Colors").toStringList();
+        return c.size() == 32 && c[0] == "#ff0000";
+    })) << "the settings file does not hold the edited colour";
+
+    kill(palette, SIGTERM);
+    waitpid(palette, nullptr, 0);
+    palette = spawn(JOTTA_PALETTE_EXE, {});
+    pal = findWindow("Jotta Palette");
+    ASSERT_FALSE(pal.empty());
+    palRect = geometryOf(pal);
+    EXPECT_TRUE(waitFor([&] { return !areaOf(screenshot(), palRect, after).empty(); }))
+        << "a restarted palette lost the edited colour";
+}
+
 }  // namespace
