@@ -60,20 +60,11 @@ void ringBell()
         QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
-class TonePlayer {
+// The player's state, shared with its thread: a thread stuck in a sound
+// server that does not answer is left behind at exit rather than waited for,
+// and keeps what it uses alive.
+class Player {
 public:
-    TonePlayer() : thread([this] { run(); }) {}
-
-    ~TonePlayer()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        cv.notify_all();
-        thread.join();
-    }
-
     void play(const Tone& t)
     {
         {
@@ -93,25 +84,33 @@ public:
         return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !busy; });
     }
 
-private:
+    // Asks the thread to end; true when it did within the time given.
+    bool stop(std::chrono::milliseconds within)
+    {
+        std::unique_lock lock(mutex);
+        stopping = true;
+        cv.notify_all();
+        return cv.wait_for(lock, within, [this] { return finished; });
+    }
+
     void run()
     {
         snd_lib_error_set_handler(silentAlsaErrors);
         std::unique_lock lock(mutex);
         for (;;) {
-            if (queue.empty() && pcm) {
+            if (queue.empty() && pcm && !stopping) {
                 // Wait a little for the next tone of a sequence, then let go
                 // of the device so other programs and the server's power
                 // saving have it.
                 cv.wait_for(lock, IdleClose, [this] { return stopping || !queue.empty(); });
                 if (queue.empty()) {
                     lock.unlock();
-                    close();
+                    close(Ending::Drain);
                     lock.lock();
                 }
                 continue;
             }
-            if (queue.empty()) {
+            if (queue.empty() && !stopping) {
                 busy = false;
                 cv.notify_all();
                 cv.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -128,12 +127,14 @@ private:
             backlogMs -= t.ms;
         }
         lock.unlock();
-        if (pcm) {
-            snd_pcm_drop(pcm);
-            snd_pcm_close(pcm);
-            pcm = nullptr;
-        }
+        close(Ending::Drop);
+        lock.lock();
+        finished = true;
+        cv.notify_all();
     }
+
+private:
+    enum class Ending { Drain, Drop };
 
     bool open()
     {
@@ -153,29 +154,35 @@ private:
         return true;
     }
 
-    void close()
+    void close(Ending how)
     {
         if (!pcm)
             return;
-        snd_pcm_drain(pcm);
+        if (how == Ending::Drain)
+            snd_pcm_drain(pcm);
+        else
+            snd_pcm_drop(pcm);
         snd_pcm_close(pcm);
         pcm = nullptr;
     }
 
+    // Written in slices, so that the end of the process need not wait for
+    // the rest of a long tone.
     bool write(const Tone& t)
     {
         if (!open())
             return false;
         std::vector<int16_t> samples = samplesOf(t);
+        constexpr size_t Slice = ToneRate / 20;  // 50 ms
         size_t done = 0;
         int retries = 0;
-        while (done < samples.size()) {
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm, samples.data() + done, samples.size() - done);
+        while (done < samples.size() && !stopRequested()) {
+            size_t count = std::min(Slice, samples.size() - done);
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm, samples.data() + done, count);
             if (n < 0) {
                 // An underrun between two tones, or a suspended device.
                 if (++retries > 3 || snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) {
-                    snd_pcm_close(pcm);
-                    pcm = nullptr;
+                    close(Ending::Drop);
                     return false;
                 }
                 continue;
@@ -185,14 +192,39 @@ private:
         return true;
     }
 
+    bool stopRequested()
+    {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<Tone> queue;       // tones waiting to be played
     ULONG backlogMs = 0;          // their total length, the one being played included
     bool busy = false;            // tones queued, playing or the device still open
     bool stopping = false;        // the process ends
+    bool finished = false;        // the thread has let go of the device
     snd_pcm_t* pcm = nullptr;     // the open device; only the player thread touches it
-    std::thread thread;           // last: starts once the fields above exist
+};
+
+class TonePlayer {
+public:
+    TonePlayer() : state(std::make_shared<Player>()), thread([p = state] { p->run(); }) {}
+
+    ~TonePlayer()
+    {
+        if (state->stop(std::chrono::milliseconds(500)))
+            thread.join();
+        else
+            thread.detach();
+    }
+
+    Player* operator->() { return state.get(); }
+
+private:
+    std::shared_ptr<Player> state;
+    std::thread thread;
 };
 
 TonePlayer& player()
@@ -207,12 +239,12 @@ void playTone(ULONG freq, ULONG ms)
 {
     if (ms == 0)
         return;
-    player().play({freq, ms});
+    player()->play({freq, ms});
 }
 
 bool waitTonesPlayed(ULONG timeoutMs)
 {
-    return player().waitPlayed(timeoutMs);
+    return player()->waitPlayed(timeoutMs);
 }
 
 }  // namespace pm
