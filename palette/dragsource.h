@@ -16,7 +16,11 @@ void dragFont(QWidget* source, const QString& fontName);
 // palette drags with either mouse button 1 or 2.
 class DragStart {
 public:
-    void press(const QPoint& pos) { pressed = true, origin = pos; }
+    void press(const QPoint& pos)
+    {
+        pressed = true;
+        origin = pos;
+    }
     void release() { pressed = false; }
     // True once, when the pointer has moved far enough with a button down.
     bool moved(const QPoint& pos, bool buttonDown);

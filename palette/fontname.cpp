@@ -10,12 +10,15 @@ QFont fontFromName(const QString& name)
         return f;
     QString face = name.mid(dot + 1);
     for (;;) {
-        if (face.endsWith(".Bold"))
-            f.setBold(true), face.chop(5);
-        else if (face.endsWith(".Italic"))
-            f.setItalic(true), face.chop(7);
-        else
+        if (face.endsWith(".Bold")) {
+            f.setBold(true);
+            face.chop(5);
+        } else if (face.endsWith(".Italic")) {
+            f.setItalic(true);
+            face.chop(7);
+        } else {
             break;
+        }
     }
     f.setFamily(face);
     int points = name.left(dot).toInt();

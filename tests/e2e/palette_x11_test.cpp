@@ -106,8 +106,10 @@ Rect areaOf(const QImage& shot, const Rect& within, QRgb color)
     for (int y = std::max(0, within.y); y < std::min(shot.height(), within.y + within.h); ++y)
         for (int x = std::max(0, within.x); x < std::min(shot.width(), within.x + within.w); ++x)
             if ((shot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
-                x0 = std::min(x0, x), y0 = std::min(y0, y);
-                x1 = std::max(x1, x), y1 = std::max(y1, y);
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
             }
     return x1 < 0 ? Rect{} : Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
