@@ -1,8 +1,10 @@
-// The palette program beside the notes program on a real X server with a
-// window manager: colours and a font dragged from the palette with the mouse
-// (xdotool) onto a note and the note list, as a person would, and a colour
-// dragged from another program as application/x-color. What counts is what
-// the screen shows and what the notes file and the INI file keep.
+// The program's desktop on a real X server with a window manager. The
+// palette program beside the notes program: colours and a font dragged from
+// the palette with the mouse (xdotool) onto a note and the note list, as a
+// person would, and a colour dragged from another program as
+// application/x-color; what counts is what the screen shows and what the
+// notes file and the INI file keep. And the find dialog's tones, as they
+// reach the sound server (an ALSA configuration that writes them to a file).
 #include <gtest/gtest.h>
 
 #include <QDrag>
@@ -99,13 +101,19 @@ void keepShot(const QImage& shot, const char* name)
         shot.save(QString::fromUtf8(d) + "/" + name + ".png");
 }
 
-// The pixels of one colour inside an area.
-Rect areaOf(const QImage& shot, const Rect& within, QRgb color)
+bool near(QRgb p, QRgb color, int tolerance)
+{
+    return std::abs(qRed(p) - qRed(color)) + std::abs(qGreen(p) - qGreen(color)) +
+               std::abs(qBlue(p) - qBlue(color)) <= tolerance;
+}
+
+// The pixels of one colour (or near it) inside an area.
+Rect areaOf(const QImage& shot, const Rect& within, QRgb color, int tolerance = 0)
 {
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
     for (int y = std::max(0, within.y); y < std::min(shot.height(), within.y + within.h); ++y)
         for (int x = std::max(0, within.x); x < std::min(shot.width(), within.x + within.w); ++x)
-            if ((shot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) {
+            if (near(shot.pixel(x, y), color, tolerance)) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
@@ -120,14 +128,28 @@ int rowsNear(const QImage& shot, const Rect& within, QRgb color, int tolerance)
     int rows = 0;
     for (int y = within.y; y < within.y + within.h; ++y)
         for (int x = within.x; x < within.x + within.w; ++x) {
-            QRgb p = shot.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(color)) + std::abs(qGreen(p) - qGreen(color)) +
-                    std::abs(qBlue(p) - qBlue(color)) <= tolerance) {
+            if (near(shot.pixel(x, y), color, tolerance)) {
                 ++rows;
                 break;
             }
         }
     return rows;
+}
+
+// Sign changes of 16-bit samples: two per period of a tone.
+size_t zeroCrossings(const std::vector<unsigned char>& raw, size_t from, size_t to)
+{
+    size_t n = 0;
+    int last = 0;
+    for (size_t i = from; i < to; ++i) {
+        auto v = static_cast<int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+        int sign = v > 0 ? 1 : v < 0 ? -1 : 0;
+        if (sign && last && sign != last)
+            ++n;
+        if (sign)
+            last = sign;
+    }
+    return n;
 }
 
 uint32_t le32(const std::vector<unsigned char>& b, size_t at)
@@ -182,7 +204,7 @@ private:
     QColor color;
 };
 
-class PaletteEndToEnd : public ::testing::Test {
+class Desktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -204,13 +226,15 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    pid_t spawn(const char* exe, std::vector<std::string> args)
+    pid_t spawn(const char* exe, std::vector<std::string> args, const char* alsaConfig = nullptr)
     {
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
             setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+            if (alsaConfig)
+                setenv("ALSA_CONFIG_PATH", alsaConfig, 1);
             std::vector<char*> argv{const_cast<char*>(exe)};
             for (auto& a : args)
                 argv.push_back(a.data());
@@ -242,7 +266,7 @@ protected:
     pid_t jotta = -1, palette = -1;
 };
 
-TEST_F(PaletteEndToEnd, ColoursAndFontsDroppedOnANoteAndTheListAreShownAndKept)
+TEST_F(Desktop, PaletteColoursAndFontsDroppedOnANoteAndTheListAreShownAndKept)
 {
     // The user's palette: three colours of their own in the first cells and
     // one font.
@@ -378,7 +402,7 @@ TEST_F(PaletteEndToEnd, ColoursAndFontsDroppedOnANoteAndTheListAreShownAndKept)
 
 // A colour edited in the palette (double click, the colour dialog) is in its
 // cell at once, in its settings file, and still there after a restart.
-TEST_F(PaletteEndToEnd, AnEditedColourIsKept)
+TEST_F(Desktop, PaletteColourEditedIsKept)
 {
     const QRgb before = qRgb(0x33, 0x66, 0xCC), after = qRgb(0xFF, 0x00, 0x00);
     std::string conf = dir + "/config/jotta/palette.conf";
@@ -417,6 +441,66 @@ TEST_F(PaletteEndToEnd, AnEditedColourIsKept)
     palRect = geometryOf(pal);
     EXPECT_TRUE(waitFor([&] { return !areaOf(screenshot(), palRect, after).empty(); }))
         << "a restarted palette lost the edited colour";
+}
+
+// The find dialog's signals as the sound server gets them: "Do first" with
+// no note selected gives two rising tones, past the last note three.
+TEST_F(Desktop, FindDialogTonesReachTheSoundServer)
+{
+    std::string capture = dir + "/tones.raw", conf = dir + "/asound.conf";
+    {
+        std::ofstream out(conf);
+        out << "pcm.!default {\n  type file\n  slave.pcm \"null\"\n  file \"" << capture
+            << "\"\n  format \"raw\"\n}\npcm.null { type null }\n";
+    }
+    jotta = spawn(JOTTA_EXE, {"-a", "0"}, conf.c_str());
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
+    run("xdotool windowactivate --sync " + list + " key F2");
+    std::string note = findWindow("Note 0");
+    ASSERT_FALSE(note.empty()) << "F2 made no note window";
+    run("xdotool windowactivate --sync " + note + " type --delay 30 MMM");
+    auto file = [&] {
+        std::ifstream in(capture, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    };
+    // For selected > Find... from the list's menu (button 2), then Enter:
+    // "Do first".
+    auto doFirst = [&] {
+        Rect r = geometryOf(list);
+        run("xdotool windowactivate --sync " + list);
+        run("xdotool mousemove " + xy(r.cx(), r.y + r.h - 20) + " click 3 sleep 0.5 key f sleep 0.5 key f");
+        std::string dialog = findWindow("Find");
+        ASSERT_FALSE(dialog.empty()) << "the find dialog did not open";
+        run("xdotool windowactivate --sync " + dialog + " key Return");
+    };
+    const std::vector<std::vector<unsigned>> sequences = {{1000, 2000}, {1000, 2000, 3000}};
+    for (const auto& tones : sequences) {
+        SCOPED_TRACE(tones.size());
+        if (tones.size() == 3) {
+            // Select the note: its entry is the list's first line.
+            run("xdotool key Escape");
+            Rect r = geometryOf(list), entry;
+            ASSERT_TRUE(waitFor([&] {
+                entry = areaOf(screenshot(), Rect{r.x + 2, r.y + 20, r.w - 4, 40}, qRgb(0, 0, 0), 150);
+                return !entry.empty();
+            })) << "no entry seen in the note list";
+            run("xdotool mousemove " + xy(entry.cx(), entry.cy()) + " click 1");
+        }
+        std::filesystem::remove(capture);
+        doFirst();
+        size_t samples = tones.size() * 100 * 48000 / 1000;
+        ASSERT_TRUE(waitFor([&] { return file().size() >= 2 * samples; })) << "the tones did not reach the sound server";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // nothing more may follow
+        std::vector<unsigned char> raw = file();
+        ASSERT_EQ(raw.size(), 2 * samples);
+        for (size_t i = 0; i < tones.size(); ++i) {
+            size_t from = i * 4800;
+            EXPECT_NEAR(static_cast<double>(zeroCrossings(raw, from, from + 4800)), tones[i] / 5.0, 2.0)
+                << "tone " << i + 1 << " of " << tones.size();
+        }
+        keepShot(screenshot(), tones.size() == 2 ? "tones-1-nothing-selected" : "tones-2-past-the-last-note");
+    }
 }
 
 }  // namespace
