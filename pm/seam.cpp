@@ -7,9 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 
-#include <chrono>
 #include <cstring>
 
 namespace pm {
