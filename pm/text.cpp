@@ -110,7 +110,8 @@ QString textFromBytes(const char* bytes, size_t len, CutEnd cut)
             i += n;
             continue;
         }
-        out.append(QString::fromUtf8(bytes + run, static_cast<qsizetype>(i - run)));
+        if (i > run)
+            out.append(QString::fromUtf8(bytes + run, static_cast<qsizetype>(i - run)));
         if (seq == Sequence::CutByEnd && cut == CutEnd::Drop)
             return out;
         out.append(cp850(p[i]));

@@ -27,7 +27,7 @@ const StoredText Texts[] = {
     {"NUL inside", std::string("ab\0cd", 5), "ab", "ab!"},
 };
 
-enum class Action { None, Resize, HideShow, ScrollBar, TitleBar, WordWrap, Type };
+enum class Action { None, Resize, HideShow, ScrollBar, TitleBar, WordWrap, FontAndColour, Type };
 
 const struct {
     Action action;
@@ -39,6 +39,7 @@ const struct {
     {Action::ScrollBar, "scroll bar on"},
     {Action::TitleBar, "title bar off"},
     {Action::WordWrap, "word wrap off"},
+    {Action::FontAndColour, "font and colour dropped"},
     {Action::Type, "type one character at the end"},
 };
 
@@ -110,6 +111,14 @@ protected:
         case Action::WordWrap:
             pnd->Command(IDM_WORDWRAP);
             break;
+        case Action::FontAndColour: {
+            const char font[] = "14.Times New Roman";
+            WinSetPresParam(pnd->hwndMle, PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
+            ULONG rgb = 0x00FF00;
+            WinSetPresParam(pnd->hwndMle, PP_BACKGROUNDCOLOR, sizeof rgb, &rgb);
+            pnd->Command(IDM_HSCROLL);  // a new editor that takes both over
+            break;
+        }
         case Action::Type: {
             LONG end = LONGFROMMR(WinSendMsg(pnd->hwndMle, MLM_QUERYTEXTLENGTH, MPVOID, MPVOID));
             WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
