@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "notedisplay/notedisplay.h"
 #include "pm.h"
@@ -91,6 +92,8 @@ private:
 
     HACCEL haccel = NULLHANDLE;       // this window's own shortcut table
     bool fSettingText = false;        // SetText is filling the editor
+    std::string textGiven;            // the bytes SetText last put into the editor
+    bool fTextAsGiven = false;        // nobody has changed the editor's text since
 };
 
 // The client window's procedure and the editor's subclass procedure.

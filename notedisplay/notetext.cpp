@@ -27,6 +27,8 @@ void NoteDisplay_1::SetText(const char* pszText)
                    MPFROMLONG(cb));
         WinSendMsg(hwndMle, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(cb));
     }
+    textGiven = pszText ? pszText : "";
+    fTextAsGiven = true;
     fSettingText = false;
     SetTitle(pn->Title());
     WinSendMsg(hwndMle, MLM_ENABLEREFRESH, MPVOID, MPVOID);
@@ -34,6 +36,14 @@ void NoteDisplay_1::SetText(const char* pszText)
 
 char* NoteDisplay_1::QueryText()
 {
+    // Unedited, a note goes back exactly as it came: its code page, line ends
+    // and stray bytes survive moves, sizes, hiding and a new editor.
+    if (fTextAsGiven) {
+        char* copy = new (std::nothrow) char[textGiven.size() + 1];
+        if (copy)
+            std::memcpy(copy, textGiven.c_str(), textGiven.size() + 1);
+        return copy;
+    }
     ULONG len = LONGFROMMR(WinSendMsg(hwndMle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0),
                                       MPFROMLONG(-1)));
     char* buffer = new (std::nothrow) char[static_cast<size_t>(len) + 1];

@@ -84,8 +84,11 @@ void NoteDisplay_1::Activated(BOOL active)
 
 void NoteDisplay_1::EditorChanged()
 {
-    if (!fSettingText)
-        SetModified(TRUE);
+    if (fSettingText)
+        return;
+    // From now on the editor's own export is the note's text.
+    fTextAsGiven = false;
+    SetModified(TRUE);
 }
 
 void NoteDisplay_1::TrackMove()

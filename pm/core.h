@@ -199,10 +199,14 @@ QFont fontFromPresParam(const std::string& fontNameSize);
 
 // ---- text -------------------------------------------------------------------
 
-// Bytes to a display string: UTF-8 when the bytes are valid UTF-8, else
-// code page 850. And back: always UTF-8.
-QString textFromBytes(const char* bytes, size_t len);
-QString textFromBytes(const std::string& bytes);
+// Bytes to a display string, sequence by sequence: each valid UTF-8
+// sequence as UTF-8, each other byte as its code page 850 character. A
+// valid beginning of a sequence cut off by the end is a title cut by bytes:
+// Drop shows it as nothing; Keep (texts that are edited and handed back)
+// shows each of its bytes. And back: always UTF-8.
+enum class CutEnd { Drop, Keep };
+QString textFromBytes(const char* bytes, size_t len, CutEnd cut = CutEnd::Drop);
+QString textFromBytes(const std::string& bytes, CutEnd cut = CutEnd::Drop);
 std::string bytesFromText(const QString& text);
 
 // ---- frames (frame.cpp) -------------------------------------------------------

@@ -1,5 +1,8 @@
 // The multi-line editor (WC_MLE) on Qt's plain-text editor.
 //
+// Texts come in whole: a last byte that begins an unfinished character is
+// shown as its own character, never dropped (see textFromBytes).
+//
 // Insertion points (IPT) are character positions in the document, counted
 // in UTF-16 units as Qt counts them, with a line break counting as one
 // whatever the export format makes of it (CR LF or LF). Byte counts (import,
@@ -268,7 +271,7 @@ MRESULT create(HWND hwnd, Window* w)
     s->doc = std::make_unique<QTextDocument>();
     s->doc->setDocumentLayout(new QPlainTextDocumentLayout(s->doc.get()));
     s->doc->setUndoRedoEnabled(false);
-    s->doc->setPlainText(normalizeLineEnds(textFromBytes(w->text)));
+    s->doc->setPlainText(normalizeLineEnds(textFromBytes(w->text, CutEnd::Keep)));
     s->doc->setUndoRedoEnabled(true);
     s->cursor = QTextCursor(s->doc.get());
     s->wrap = (w->style & MLS_WORDWRAP) != 0;
@@ -351,7 +354,8 @@ MRESULT clearSelection(HWND hwnd, MleState& s)
 
 MRESULT insertText(HWND hwnd, MleState& s, const char* text)
 {
-    QString t = normalizeLineEnds(textFromBytes(text ? text : "", text ? std::strlen(text) : 0));
+    QString t = normalizeLineEnds(
+        textFromBytes(text ? text : "", text ? std::strlen(text) : 0, CutEnd::Keep));
     if (t.isEmpty() && !currentCursor(s).hasSelection())
         return MRFROMLONG(0);
     return MRFROMLONG(replaceSelection(hwnd, s, t));
@@ -369,7 +373,7 @@ MRESULT importText(HWND hwnd, MleState& s, PIPT position, ULONG count)
     if (!s.buffer || !position)
         return MRFROMLONG(0);
     ULONG n = std::min(count, s.bufferSize);
-    QString t = normalizeLineEnds(textFromBytes(s.buffer, n));
+    QString t = normalizeLineEnds(textFromBytes(s.buffer, n, CutEnd::Keep));
     LONG at = clampIpt(s, *position);
     LONG added = insertImported(hwnd, s, at, t);
     *position = at + added;
@@ -411,7 +415,7 @@ MRESULT search(HWND hwnd, MleState& s, ULONG options, PMLE_SEARCHDATA sd)
     if (!sd || !sd->pchFind)
         return MRFROMLONG(FALSE);
     size_t cch = sd->cchFind >= 0 ? static_cast<size_t>(sd->cchFind) : std::strlen(sd->pchFind);
-    QString needle = normalizeLineEnds(textFromBytes(sd->pchFind, cch));
+    QString needle = normalizeLineEnds(textFromBytes(sd->pchFind, cch, CutEnd::Keep));
     if (needle.isEmpty())
         return MRFROMLONG(FALSE);  // an empty text matches nowhere
     QString hay = rawText(*s.doc);
@@ -518,7 +522,7 @@ MRESULT queryWindowParams(Window* w, MleState& s)
 
 MRESULT setWindowParams(HWND hwnd, Window* w, MleState& s)
 {
-    replaceAll(hwnd, s, normalizeLineEnds(textFromBytes(w->text)));
+    replaceAll(hwnd, s, normalizeLineEnds(textFromBytes(w->text, CutEnd::Keep)));
     return MRFROMLONG(TRUE);
 }
 

@@ -1,6 +1,6 @@
-// Bytes to display text and back. Notes are bytes: those that are valid
-// UTF-8 show as UTF-8, anything else is taken as code page 850, the code page
-// of notes written on the original platform. What we hand back is UTF-8.
+// Bytes to display text and back. Notes are bytes: valid UTF-8 sequences
+// show as UTF-8, every other byte as code page 850, the code page of notes
+// written on the original platform. What we hand back is UTF-8.
 #include "core.h"
 
 #include <array>
@@ -70,64 +70,60 @@ bool sequenceFits(const unsigned char* p, size_t n)
     return true;
 }
 
-enum class Utf8 { Valid, CutAtEnd, Invalid };
+enum class Sequence { Whole, CutByEnd, None };
 
-// Classifies the bytes; for CutAtEnd, `whole` is the length of the valid
-// part before the unfinished last character.
-Utf8 classify(const unsigned char* p, size_t len, size_t& whole)
+// What starts at p with avail bytes left; for Whole, n is its length.
+Sequence sequenceAt(const unsigned char* p, size_t avail, size_t& n)
 {
-    size_t i = 0;
-    while (i < len) {
-        size_t n = sequenceLength(p[i]);
-        if (n == 0)
-            return Utf8::Invalid;
-        if (i + n > len) {
-            if (!sequenceFits(p + i, len - i))
-                return Utf8::Invalid;
-            whole = i;
-            return Utf8::CutAtEnd;
-        }
-        if (!sequenceFits(p + i, n))
-            return Utf8::Invalid;
-        i += n;
-    }
-    whole = len;
-    return Utf8::Valid;
+    n = sequenceLength(p[0]);
+    if (n == 0)
+        return Sequence::None;
+    size_t have = n < avail ? n : avail;
+    if (!sequenceFits(p, have))
+        return Sequence::None;
+    return have < n ? Sequence::CutByEnd : Sequence::Whole;
 }
 
-QString fromCp850(const unsigned char* p, size_t len)
+QChar cp850(unsigned char c)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(len));
-    for (size_t i = 0; i < len; ++i)
-        out.append(p[i] < 0x80 ? QChar(p[i]) : QChar(Cp850High[p[i] - 0x80]));
-    return out;
+    return c < 0x80 ? QChar(c) : QChar(Cp850High[c - 0x80]);
 }
 
 }  // namespace
 
-QString textFromBytes(const char* bytes, size_t len)
+QString textFromBytes(const char* bytes, size_t len, CutEnd cut)
 {
+    QString out;
     if (!bytes || len == 0)
-        return QString();
+        return out;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    size_t whole = 0;
-    switch (classify(p, len, whole)) {
-    case Utf8::Valid:
-        return QString::fromUtf8(bytes, static_cast<qsizetype>(len));
-    case Utf8::CutAtEnd:
-        // A text cut by bytes (a title) loses its unfinished last character
-        // rather than showing it as stray code page 850 signs.
-        return QString::fromUtf8(bytes, static_cast<qsizetype>(whole));
-    case Utf8::Invalid:
-        break;
+    out.reserve(static_cast<qsizetype>(len));
+    // Runs of whole sequences go to Qt's decoder in one piece; a byte that
+    // starts none is one code page 850 character, and decoding goes on
+    // behind it, so one stray byte garbles nothing else.
+    size_t run = 0;
+    size_t i = 0;
+    while (i < len) {
+        size_t n = 0;
+        Sequence seq = sequenceAt(p + i, len - i, n);
+        if (seq == Sequence::Whole) {
+            i += n;
+            continue;
+        }
+        if (i > run)
+            out.append(QString::fromUtf8(bytes + run, static_cast<qsizetype>(i - run)));
+        if (seq == Sequence::CutByEnd && cut == CutEnd::Drop)
+            return out;
+        out.append(cp850(p[i]));
+        run = ++i;
     }
-    return fromCp850(p, len);
+    out.append(QString::fromUtf8(bytes + run, static_cast<qsizetype>(i - run)));
+    return out;
 }
 
-QString textFromBytes(const std::string& bytes)
+QString textFromBytes(const std::string& bytes, CutEnd cut)
 {
-    return textFromBytes(bytes.data(), bytes.size());
+    return textFromBytes(bytes.data(), bytes.size(), cut);
 }
 
 std::string bytesFromText(const QString& text)

@@ -218,7 +218,8 @@ TEST_F(NoteDisplay1Test, TextGoesInAndComesBackWithCrLf)
     } cases[] = {
         {"one line", "hello", "hello"},
         {"CR LF lines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
-        {"LF lines", "one\ntwo", "one\r\ntwo"},
+        // Unedited, the text comes back as it went in, line ends included.
+        {"LF lines", "one\ntwo", "one\ntwo"},
         {"UTF-8", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
         {"no text", nullptr, ""},
         {"empty", "", ""},
