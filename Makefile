@@ -7,12 +7,22 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+PACKAGES += desktop-file-utils appstream dpkg-dev qt6-wayland   # install and package tests, the Wayland start test
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test deps build build-asan test-headless test-x11 test-asan bench clean
 
+# A start from a terminal keeps its notes in the current folder: this one.
 run: build
-	cd $(CURDIR) && ./$(BUILD)/jotta
+	mkdir -p $(BUILD)/run && cd $(BUILD)/run && $(abspath $(BUILD))/jotta
+
+.PHONY: install package
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack
 
 test: build test-headless test-x11 test-asan
 

@@ -1,0 +1,72 @@
+# Installation and the Debian package: the program and its palette, their
+# menu entries and icons, the AppStream file, the man page and the autostart
+# entry. Included last, so that every program target already exists.
+include(GNUInstallDirs)
+
+set(JOTTA_DATA ${PROJECT_SOURCE_DIR}/data)
+set(JOTTA_APP_ID io.github.jotta.Jotta)
+set(JOTTA_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(JOTTA_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+
+# make install and make package build nothing themselves: the Makefile builds
+# first, and a package made in a test must not start a build.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# Desktops look for autostart entries in /etc/xdg only, also for programs
+# installed below /usr/local; any other prefix keeps it inside.
+if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/?$")
+  set(JOTTA_AUTOSTART_DIR /etc/xdg/autostart)
+else()
+  set(JOTTA_AUTOSTART_DIR ${CMAKE_INSTALL_SYSCONFDIR}/xdg/autostart)
+endif()
+
+function(jotta_install_icons name)
+  foreach(size ${JOTTA_ICON_SIZES})
+    set(png ${JOTTA_DATA}/icons/${size}x${size}/${name}.png)
+    if(name STREQUAL "jotta" AND size EQUAL 32)
+      set(png ${PROJECT_SOURCE_DIR}/app/jotta.png)   # the drawn original
+    endif()
+    install(FILES ${png} DESTINATION ${JOTTA_ICON_DIR}/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${JOTTA_DATA}/icons/${name}.svg DESTINATION ${JOTTA_ICON_DIR}/scalable/apps)
+endfunction()
+
+if(TARGET jotta)
+  install(TARGETS jotta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${JOTTA_DATA}/jotta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.autostart.desktop
+        DESTINATION ${JOTTA_AUTOSTART_DIR} RENAME ${JOTTA_APP_ID}.desktop)
+jotta_install_icons(jotta)
+
+if(TARGET jotta-palette)
+  install(TARGETS jotta-palette RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${JOTTA_DATA}/io.github.jotta.JottaPalette.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  jotta_install_icons(jotta-palette)
+endif()
+
+# The Debian package, made by make package (cpack).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME jotta)
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_CONTACT "Jotta developers <jotta@invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sticky notes for the desktop")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Every note is its own small window on the desktop; a note list window lists\n\
+every note by title and applies commands to the selected notes. All notes live\n\
+in one file with a backup, saved on command, on exit and automatically.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# Without XWayland a Wayland session could not place the notes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xwayland")
+# The autostart entry lives in /etc, so it is the administrator's to change.
+file(WRITE ${PROJECT_BINARY_DIR}/deb/conffiles "${JOTTA_AUTOSTART_DIR}/${JOTTA_APP_ID}.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/conffiles)
+include(CPack)
