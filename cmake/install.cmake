@@ -70,3 +70,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xwayland")
 file(WRITE ${PROJECT_BINARY_DIR}/deb/conffiles "${JOTTA_AUTOSTART_DIR}/${JOTTA_APP_ID}.desktop\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/conffiles)
 include(CPack)
+
+# The start-up tests run the real program as the menu and autostart entries do.
+if(TARGET jotta)
+  foreach(test_target e2e_tests e2e_x11_tests)
+    if(TARGET ${test_target})
+      target_compile_definitions(${test_target} PRIVATE
+        JOTTA_EXE="$<TARGET_FILE:jotta>" JOTTA_DATA_DIR="${JOTTA_DATA}")
+      add_dependencies(${test_target} jotta)
+    endif()
+  endforeach()
+endif()
