@@ -81,3 +81,19 @@ if(TARGET jotta)
     endif()
   endforeach()
 endif()
+
+# The install and the package, checked as a user of them would. Not in the
+# sanitizer builds: they check files and the package, not memory.
+if(TARGET jotta AND NOT JOTTA_SANITIZE AND NOT JOTTA_TSAN)
+  if(TARGET jotta-palette)
+    set(JOTTA_WITH_PALETTE 1)
+  else()
+    set(JOTTA_WITH_PALETTE 0)
+  endif()
+  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
+           ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${JOTTA_WITH_PALETTE})
+  set_tests_properties(install PROPERTIES LABELS headless TIMEOUT 300 RUN_SERIAL TRUE)
+  add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh
+           ${PROJECT_BINARY_DIR} ${JOTTA_WITH_PALETTE})
+  set_tests_properties(package PROPERTIES LABELS x11 TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+endif()
