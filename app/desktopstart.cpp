@@ -69,8 +69,8 @@ void preferX11()
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
-// "$XDG_DATA_HOME/jotta"; the base directory spec says to ignore a relative
-// XDG_DATA_HOME and use ~/.local/share instead.
+// "$XDG_DATA_HOME/jotta"; as the XDG base directory rules ask, a relative
+// XDG_DATA_HOME is ignored in favour of ~/.local/share.
 std::string dataFolder()
 {
     const char* dataHome = getenv("XDG_DATA_HOME");
@@ -85,7 +85,7 @@ std::string dataFolder()
 }
 
 // Creates the folder and its missing parents, private to the user as the
-// base directory spec asks.
+// XDG base directory rules ask.
 bool makeFolders(const std::string& path)
 {
     for (size_t at = 1; at <= path.size(); ++at) {

@@ -92,6 +92,10 @@ struct Child {
         std::vector<std::string> envText;
         for (auto& [k, v] : env)
             envText.push_back(k + "=" + v);
+        // A sanitizer build's child reports by the test run's options.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* v = getenv(name); v && !env.count(name))
+                envText.push_back(std::string(name) + "=" + v);
         std::vector<char*> av, ev;
         for (auto& a : argv)
             av.push_back(const_cast<char*>(a.c_str()));
