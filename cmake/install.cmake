@@ -1,6 +1,7 @@
 # Installation and the Debian package: the program and its palette, their
 # menu entries and icons, the AppStream file, the man page and the autostart
-# entry. Included last, so that every program target already exists.
+# entry. What depends on the program targets runs at the end of the
+# top-level CMakeLists.txt, wherever this file is included in it.
 include(GNUInstallDirs)
 
 set(JOTTA_DATA ${PROJECT_SOURCE_DIR}/data)
@@ -31,22 +32,12 @@ function(jotta_install_icons name)
   install(FILES ${JOTTA_DATA}/icons/${name}.svg DESTINATION ${JOTTA_ICON_DIR}/scalable/apps)
 endfunction()
 
-if(TARGET jotta)
-  install(TARGETS jotta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${JOTTA_DATA}/jotta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.autostart.desktop
         DESTINATION ${JOTTA_AUTOSTART_DIR} RENAME ${JOTTA_APP_ID}.desktop)
 jotta_install_icons(jotta)
-
-if(TARGET jotta-palette)
-  install(TARGETS jotta-palette RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${JOTTA_DATA}/io.github.jotta.JottaPalette.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  jotta_install_icons(jotta-palette)
-endif()
 
 # The Debian package, made by make package (cpack).
 set(CPACK_GENERATOR DEB)
@@ -71,29 +62,42 @@ file(WRITE ${PROJECT_BINARY_DIR}/deb/conffiles "${JOTTA_AUTOSTART_DIR}/${JOTTA_A
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb/conffiles)
 include(CPack)
 
-# The start-up tests run the real program as the menu and autostart entries do.
-if(TARGET jotta)
-  foreach(test_target e2e_tests e2e_x11_tests)
-    if(TARGET ${test_target})
-      target_compile_definitions(${test_target} PRIVATE
-        JOTTA_EXE="$<TARGET_FILE:jotta>" JOTTA_DATA_DIR="${JOTTA_DATA}")
-      add_dependencies(${test_target} jotta)
-    endif()
-  endforeach()
-endif()
-
-# The install and the package, checked as a user of them would. Not in the
-# sanitizer builds: they check files and the package, not memory.
-if(TARGET jotta AND NOT JOTTA_SANITIZE AND NOT JOTTA_TSAN)
-  if(TARGET jotta-palette)
-    set(JOTTA_WITH_PALETTE 1)
-  else()
-    set(JOTTA_WITH_PALETTE 0)
+function(jotta_install_programs)
+  if(TARGET jotta)
+    install(TARGETS jotta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
-  add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
-           ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${JOTTA_WITH_PALETTE})
-  set_tests_properties(install PROPERTIES LABELS headless TIMEOUT 300 RUN_SERIAL TRUE)
-  add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh
-           ${PROJECT_BINARY_DIR} ${JOTTA_WITH_PALETTE})
-  set_tests_properties(package PROPERTIES LABELS x11 TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
-endif()
+  if(TARGET jotta-palette)
+    install(TARGETS jotta-palette RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${JOTTA_DATA}/io.github.jotta.JottaPalette.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    jotta_install_icons(jotta-palette)
+  endif()
+
+  # The start-up tests run the real program as the menu and autostart entries do.
+  if(TARGET jotta)
+    foreach(test_target e2e_tests e2e_x11_tests)
+      if(TARGET ${test_target})
+        target_compile_definitions(${test_target} PRIVATE
+          JOTTA_EXE="$<TARGET_FILE:jotta>" JOTTA_DATA_DIR="${JOTTA_DATA}")
+        add_dependencies(${test_target} jotta)
+      endif()
+    endforeach()
+  endif()
+
+  # The install and the package, checked as a user of them would. Not in the
+  # sanitizer builds: they check files and the package, not memory.
+  if(TARGET jotta AND NOT JOTTA_SANITIZE AND NOT JOTTA_TSAN)
+    if(TARGET jotta-palette)
+      set(JOTTA_WITH_PALETTE 1)
+    else()
+      set(JOTTA_WITH_PALETTE 0)
+    endif()
+    add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
+             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${JOTTA_WITH_PALETTE})
+    set_tests_properties(install PROPERTIES LABELS headless TIMEOUT 300 RUN_SERIAL TRUE)
+    add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh
+             ${PROJECT_BINARY_DIR} ${JOTTA_WITH_PALETTE})
+    set_tests_properties(package PROPERTIES LABELS x11 TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL jotta_install_programs)
