@@ -3,8 +3,10 @@
 #include "app/desktopstart.h"
 
 #include "app/settings.h"
+#include "displayprobe.h"
 #include "pm.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,46 +29,64 @@ bool isSet(const char* name)
     return v && *v;
 }
 
-// Whether Qt can find the display of one platform name, options stripped.
-bool platformHasDisplay(std::string_view name)
+enum class Platform { X11, Wayland, Other };
+
+Platform platformOf(std::string_view name)
 {
-    name = name.substr(0, name.find(':'));
+    name = name.substr(0, name.find(':'));   // options follow a colon
     if (name == "xcb")
-        return isSet("DISPLAY");
+        return Platform::X11;
     if (name.starts_with("wayland"))
-        return isSet("WAYLAND_DISPLAY");
-    return true;   // offscreen, vnc, eglfs and the like need no desktop
+        return Platform::Wayland;
+    return Platform::Other;   // offscreen, vnc, eglfs and the like need no desktop
 }
 
-// The variable whose absence stops the start, or nullptr when a display is
-// there. A platform the user chose stands; any of a list of them will do.
-const char* missingDisplay()
+// What stops a start on that platform, or "" when nothing does.
+std::string missingFor(Platform platform)
+{
+    switch (platform) {
+    case Platform::X11:
+        if (!isSet("DISPLAY"))
+            return "DISPLAY is not set";
+        if (!PmXServerAnswers())
+            return std::string("no X server answers at DISPLAY=") + getenv("DISPLAY");
+        return "";
+    case Platform::Wayland:
+        return isSet("WAYLAND_DISPLAY") ? "" : "WAYLAND_DISPLAY is not set";
+    case Platform::Other:
+        return "";
+    }
+    return "";
+}
+
+// Chooses the platform when the user has not: X11 wherever its server
+// answers, since only there can the program place its windows and set their
+// task-bar state (a Wayland session runs it through XWayland), else Wayland.
+// Returns what is missing when neither will do; a choice of the user's
+// stands, and any platform of a list of them will do.
+std::string chooseDisplay()
 {
     const char* chosen = getenv("QT_QPA_PLATFORM");
-    if (!chosen || !*chosen)
-        return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") ? nullptr : "DISPLAY";
+    if (!chosen || !*chosen) {
+        std::string x11 = missingFor(Platform::X11);
+        if (x11.empty()) {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            return "";
+        }
+        return isSet("WAYLAND_DISPLAY") ? "" : x11;
+    }
     std::string_view list(chosen);
-    std::string_view first = list.substr(0, list.find(';'));
+    std::string first;
     for (size_t at = 0; at <= list.size();) {
-        size_t end = list.find(';', at);
-        if (end == std::string_view::npos)
-            end = list.size();
-        if (platformHasDisplay(list.substr(at, end - at)))
-            return nullptr;
+        size_t end = std::min(list.find(';', at), list.size());
+        std::string missing = missingFor(platformOf(list.substr(at, end - at)));
+        if (missing.empty())
+            return "";
+        if (first.empty())
+            first = missing;
         at = end + 1;
     }
-    return first.starts_with("wayland") ? "WAYLAND_DISPLAY" : "DISPLAY";
-}
-
-// Only on X11 can the program place its windows and set their task-bar
-// state, so a Wayland session runs it through XWayland when that is there.
-void preferX11()
-{
-    if (isSet("QT_QPA_PLATFORM") || !isSet("DISPLAY"))
-        return;
-    const char* session = getenv("XDG_SESSION_TYPE");
-    if (isSet("WAYLAND_DISPLAY") || (session && std::strcmp(session, "wayland") == 0))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return first;
 }
 
 // "$XDG_DATA_HOME/jotta"; as the XDG base directory rules ask, a relative
@@ -151,12 +171,11 @@ int PrepareDesktopStart()
         launch = v;
     unsetenv(DESKTOP_LAUNCH_VARIABLE);   // a matter of this start only
 
-    if (const char* missing = missingDisplay()) {
-        std::fprintf(stderr, "jotta: cannot open the display: %s is not set; "
-                             "Jotta needs an X11 or Wayland desktop\n", missing);
+    if (std::string missing = chooseDisplay(); !missing.empty()) {
+        std::fprintf(stderr, "jotta: cannot open the display: %s; Jotta needs an X11 or Wayland desktop\n",
+                     missing.c_str());
         return 1;
     }
-    preferX11();
 
     if (launch == "menu")
         return enterFolder(dataFolder());

@@ -18,19 +18,27 @@ const char* const NO_DISPLAY =
 const char* const NO_WAYLAND_DISPLAY =
     "jotta: cannot open the display: WAYLAND_DISPLAY is not set; Jotta needs an X11 or Wayland desktop\n";
 
+// A display number that no X server of this machine serves (checked below).
+const char* const DEAD_DISPLAY = ":239";
+const char* const NO_X_SERVER =
+    "jotta: cannot open the display: no X server answers at DISPLAY=:239; Jotta needs an X11 or Wayland desktop\n";
+
 struct NoDisplayCase {
     const char* name;
     const char* entry;      // the desktop entry whose command starts it, or nullptr: a terminal
     const char* platform;   // QT_QPA_PLATFORM, or nullptr
+    const char* display;    // DISPLAY, or nullptr
     const char* message;
 };
 
 const NoDisplayCase noDisplayCases[] = {
-    {"terminal", nullptr, nullptr, NO_DISPLAY},
-    {"menu", "io.github.jotta.Jotta.desktop", nullptr, NO_DISPLAY},
-    {"x11_chosen", nullptr, "xcb", NO_DISPLAY},
-    {"wayland_chosen", nullptr, "wayland", NO_WAYLAND_DISPLAY},
-    {"either_chosen", nullptr, "wayland;xcb", NO_WAYLAND_DISPLAY},
+    {"terminal", nullptr, nullptr, nullptr, NO_DISPLAY},
+    {"menu", "io.github.jotta.Jotta.desktop", nullptr, nullptr, NO_DISPLAY},
+    {"x11_chosen", nullptr, "xcb", nullptr, NO_DISPLAY},
+    {"wayland_chosen", nullptr, "wayland", nullptr, NO_WAYLAND_DISPLAY},
+    {"either_chosen", nullptr, "wayland;xcb", nullptr, NO_WAYLAND_DISPLAY},
+    {"no_x_server", nullptr, nullptr, DEAD_DISPLAY, NO_X_SERVER},
+    {"no_x_server_menu", "io.github.jotta.Jotta.desktop", nullptr, DEAD_DISPLAY, NO_X_SERVER},
 };
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
@@ -47,6 +55,10 @@ TEST_P(NoDisplay, OneLineExitOneNoFile)
                                            {"XDG_DATA_HOME", (tmp.path / "data").string()}};
     if (c.platform)
         env["QT_QPA_PLATFORM"] = c.platform;
+    if (c.display) {
+        ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X239")) << "display :239 is in use here";
+        env["DISPLAY"] = c.display;
+    }
     std::vector<std::string> argv{JOTTA_EXE};
     if (c.entry)
         argv = launch::execOf(std::filesystem::path(JOTTA_DATA_DIR) / c.entry);
