@@ -7,6 +7,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
 PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install and package (file: the .deb's dependencies), the Wayland start test
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -14,7 +15,8 @@ SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # A start from a terminal keeps its notes in the current folder: this one.
 run: build
-	mkdir -p $(BUILD)/run && cd $(BUILD)/run && $(abspath $(BUILD))/jotta
+	mkdir -p $(BUILD)/run && cd $(BUILD)/run && \
+	  { $(abspath $(BUILD))/palette/jotta-palette & $(abspath $(BUILD))/jotta; kill $$! 2>/dev/null; }
 
 .PHONY: install package
 PREFIX ?= /usr/local

@@ -2,6 +2,7 @@
 // context menu), the context-menu keys, accelerator keys, activation and the
 // user's moving, sizing and iconifying of top-level windows. Also the
 // presentation parameters and the plain widget of program windows.
+#include "drop.h"
 #include "frames.h"
 #include "process.h"
 
@@ -300,6 +301,7 @@ void attachWidget(Window* w, QWidget* widget)
         }
     for (auto& [id, bytes] : w->presParams)
         applyPresParam(w, id);
+    acceptPaletteDrops(widget);
 }
 
 void PlainWidget::paintEvent(QPaintEvent*)

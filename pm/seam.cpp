@@ -1,14 +1,13 @@
 // The one way pm/ shows modal boxes and file dialogs and makes beeps: the
 // installed seam (tests) or the desktop's, which uses Qt's own dialogs.
 #include "process.h"
+#include "tone.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 
-#include <chrono>
 #include <cstring>
 
 namespace pm {
@@ -160,11 +159,10 @@ public:
         return result;
     }
 
-    void Beep(ULONG, ULONG dur) override
+    void Beep(ULONG freq, ULONG dur) override
     {
-        onGuiThread([] { QApplication::beep(); });
-        // The tone lasts as long as asked, so beeps in a row stay apart.
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<ULONG>(dur, 2000)));
+        // Queued, never waited for: beeps in a row play one after the other.
+        playTone(freq, dur);
     }
 };
 
