@@ -8,12 +8,23 @@ JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
 PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
+PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install and package (file: the .deb's dependencies), the Wayland start test
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test deps build build-asan test-headless test-x11 test-asan bench clean
 
+# A start from a terminal keeps its notes in the current folder: this one.
 run: build
-	cd $(CURDIR) && { ./$(BUILD)/palette/jotta-palette & ./$(BUILD)/jotta; kill $$! 2>/dev/null; }
+	mkdir -p $(BUILD)/run && cd $(BUILD)/run && \
+	  { $(abspath $(BUILD))/palette/jotta-palette & $(abspath $(BUILD))/jotta; kill $$! 2>/dev/null; }
+
+.PHONY: install package
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack
 
 test: build test-headless test-x11 test-asan
 

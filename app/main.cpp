@@ -1,6 +1,7 @@
 // Start-up, the message loop and the shutdown in their fixed order.
 #include "app/app.h"
 #include "app/commandline.h"
+#include "app/desktopstart.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "notes/autosave.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    if (int code = PrepareDesktopStart(); code >= 0) return code;
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     RegisterResources();

@@ -1,0 +1,188 @@
+// Runs before WinInitialize, so it may only look at the environment and the
+// file system: the window system would abort the process without a display.
+#include "app/desktopstart.h"
+
+#include "app/settings.h"
+#include "displayprobe.h"
+#include "pm.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int GO_ON = -1;
+constexpr long NOTES_HEADER_SIZE = 21;   // a notes file of no notes is its header alone
+
+bool isSet(const char* name)
+{
+    const char* v = getenv(name);
+    return v && *v;
+}
+
+enum class Platform { X11, Wayland, Other };
+
+Platform platformOf(std::string_view name)
+{
+    name = name.substr(0, name.find(':'));   // options follow a colon
+    if (name == "xcb")
+        return Platform::X11;
+    if (name.starts_with("wayland"))
+        return Platform::Wayland;
+    return Platform::Other;   // offscreen, vnc, eglfs and the like need no desktop
+}
+
+// What stops a start on that platform, or "" when nothing does.
+std::string missingFor(Platform platform)
+{
+    switch (platform) {
+    case Platform::X11:
+        if (!isSet("DISPLAY"))
+            return "DISPLAY is not set";
+        if (!PmXServerAnswers())
+            return std::string("no X server answers at DISPLAY=") + getenv("DISPLAY");
+        return "";
+    case Platform::Wayland:
+        return isSet("WAYLAND_DISPLAY") ? "" : "WAYLAND_DISPLAY is not set";
+    case Platform::Other:
+        return "";
+    }
+    return "";
+}
+
+// Chooses the platform when the user has not: X11 wherever its server
+// answers, since only there can the program place its windows and set their
+// task-bar state (a Wayland session runs it through XWayland), else Wayland.
+// Returns what is missing when neither will do; a choice of the user's
+// stands, and any platform of a list of them will do.
+std::string chooseDisplay()
+{
+    const char* chosen = getenv("QT_QPA_PLATFORM");
+    if (!chosen || !*chosen) {
+        std::string x11 = missingFor(Platform::X11);
+        if (x11.empty()) {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            return "";
+        }
+        return isSet("WAYLAND_DISPLAY") ? "" : x11;
+    }
+    std::string_view list(chosen);
+    std::string first;
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = std::min(list.find(';', at), list.size());
+        std::string missing = missingFor(platformOf(list.substr(at, end - at)));
+        if (missing.empty())
+            return "";
+        if (first.empty())
+            first = missing;
+        at = end + 1;
+    }
+    return first;
+}
+
+// "$XDG_DATA_HOME/jotta"; as the XDG base directory rules ask, a relative
+// XDG_DATA_HOME is ignored in favour of ~/.local/share.
+std::string dataFolder()
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        return std::string(dataHome) + "/jotta";
+    const char* home = getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : "/";
+    }
+    return std::string(home) + "/.local/share/jotta";
+}
+
+// Creates the folder and its missing parents, private to the user as the
+// XDG base directory rules ask.
+bool makeFolders(const std::string& path)
+{
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// The notes file that a start in folder would open: the one its settings
+// name, or the default when there are none or the program would ignore them.
+std::string notesPathIn(const std::string& folder)
+{
+    std::string notes = "jotta.nld";
+    std::string ini = folder + "/" INI_FILE_NAME;
+    struct stat st;
+    if (stat(ini.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        HINI hini = PrfOpenProfile(NULLHANDLE, ini.c_str());   // exists: only read
+        if (hini != NULLHANDLE) {
+            LONG version = PrfQueryProfileInt(hini, "Profile", "Version", 0);
+            char path[4096];
+            if ((version == 0 || version == PROFILE_VERSION) &&
+                PrfQueryProfileString(hini, "Files", "Notes", "jotta.nld", path, sizeof path) > 1)
+                notes = path;
+            PrfCloseProfile(hini);
+        }
+    }
+    return notes[0] == '/' ? notes : folder + "/" + notes;
+}
+
+bool holdsNotes(const std::string& folder)
+{
+    struct stat st;
+    return stat(notesPathIn(folder).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > NOTES_HEADER_SIZE;
+}
+
+int enterFolder(const std::string& folder)
+{
+    if (!makeFolders(folder) || chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "jotta: cannot use the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return GO_ON;
+}
+
+}  // namespace
+
+int PrepareDesktopStart()
+{
+    std::string launch;
+    if (const char* v = getenv(DESKTOP_LAUNCH_VARIABLE))
+        launch = v;
+    unsetenv(DESKTOP_LAUNCH_VARIABLE);   // a matter of this start only
+
+    if (std::string missing = chooseDisplay(); !missing.empty()) {
+        std::fprintf(stderr, "jotta: cannot open the display: %s; Jotta needs an X11 or Wayland desktop\n",
+                     missing.c_str());
+        return 1;
+    }
+
+    if (launch == "menu")
+        return enterFolder(dataFolder());
+    if (launch == "autostart") {
+        // Log-in brings back the notes of people who have some, nobody else's.
+        std::string folder = dataFolder();
+        return holdsNotes(folder) ? enterFolder(folder) : 0;
+    }
+    return GO_ON;
+}

@@ -1,0 +1,124 @@
+// What the program does before it opens a window: without a display it says
+// so in one line and ends with 1, touching no file; started at log-in by a
+// person without notes it ends at once.
+#include <gtest/gtest.h>
+
+#include "launch.h"
+
+#include <fstream>
+
+namespace {
+
+using launch::Child;
+using launch::filesBelow;
+using launch::TempDir;
+
+const char* const NO_DISPLAY =
+    "jotta: cannot open the display: DISPLAY is not set; Jotta needs an X11 or Wayland desktop\n";
+const char* const NO_WAYLAND_DISPLAY =
+    "jotta: cannot open the display: WAYLAND_DISPLAY is not set; Jotta needs an X11 or Wayland desktop\n";
+
+// A display number that no X server of this machine serves (checked below).
+const char* const DEAD_DISPLAY = ":239";
+const char* const NO_X_SERVER =
+    "jotta: cannot open the display: no X server answers at DISPLAY=:239; Jotta needs an X11 or Wayland desktop\n";
+
+struct NoDisplayCase {
+    const char* name;
+    const char* entry;      // the desktop entry whose command starts it, or nullptr: a terminal
+    const char* platform;   // QT_QPA_PLATFORM, or nullptr
+    const char* display;    // DISPLAY, or nullptr
+    const char* message;
+};
+
+const NoDisplayCase noDisplayCases[] = {
+    {"terminal", nullptr, nullptr, nullptr, NO_DISPLAY},
+    {"menu", "io.github.jotta.Jotta.desktop", nullptr, nullptr, NO_DISPLAY},
+    {"x11_chosen", nullptr, "xcb", nullptr, NO_DISPLAY},
+    {"wayland_chosen", nullptr, "wayland", nullptr, NO_WAYLAND_DISPLAY},
+    {"either_chosen", nullptr, "wayland;xcb", nullptr, NO_WAYLAND_DISPLAY},
+    {"no_x_server", nullptr, nullptr, DEAD_DISPLAY, NO_X_SERVER},
+    {"no_x_server_menu", "io.github.jotta.Jotta.desktop", nullptr, DEAD_DISPLAY, NO_X_SERVER},
+};
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, OneLineExitOneNoFile)
+{
+    const NoDisplayCase& c = GetParam();
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    std::filesystem::create_directories(tmp.path / "cwd");
+    std::filesystem::create_directories(tmp.path / "home");
+    std::map<std::string, std::string> env{{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+                                           {"HOME", (tmp.path / "home").string()},
+                                           {"XDG_DATA_HOME", (tmp.path / "data").string()}};
+    if (c.platform)
+        env["QT_QPA_PLATFORM"] = c.platform;
+    if (c.display) {
+        ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X239")) << "display :239 is in use here";
+        env["DISPLAY"] = c.display;
+    }
+    std::vector<std::string> argv{JOTTA_EXE};
+    if (c.entry)
+        argv = launch::execOf(std::filesystem::path(JOTTA_DATA_DIR) / c.entry);
+
+    Child child;
+    ASSERT_TRUE(child.start(argv, tmp.path / "cwd", env));
+    EXPECT_EQ(child.waitExit(), 1);
+    EXPECT_EQ(child.standardError(), c.message);
+    EXPECT_EQ(filesBelow(tmp.path), (std::vector<std::string>{"cwd", "home"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, NoDisplay, ::testing::ValuesIn(noDisplayCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The autostart entry runs for everyone who logs in; with no notes in the
+// menu entry's folder it must neither open a window nor leave a file.
+struct AutostartCase {
+    const char* name;
+    const char* notesBytes;   // the notes file in the folder, or nullptr: no folder at all
+};
+
+const AutostartCase autostartCases[] = {
+    {"no_folder", nullptr},
+    {"empty_notes_file", "Jotta notes file\r\n\x1A\x02"},   // the header of a file without notes
+};
+
+class AutostartWithoutNotes : public ::testing::TestWithParam<AutostartCase> {};
+
+TEST_P(AutostartWithoutNotes, EndsAtOnceTouchingNothing)
+{
+    const AutostartCase& c = GetParam();
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    std::filesystem::create_directories(tmp.path / "cwd");
+    std::filesystem::create_directories(tmp.path / "home");
+    std::vector<std::string> expected{"cwd", "home"};
+    if (c.notesBytes) {
+        std::filesystem::create_directories(tmp.path / "data/jotta");
+        std::ofstream(tmp.path / "data/jotta/jotta.nld", std::ios::binary).write(c.notesBytes, 21);
+        expected = {"cwd", "data", "data/jotta", "data/jotta/jotta.nld", "home"};
+    }
+    // Offscreen, so that a wrong start would run (and be caught) rather than fail.
+    std::map<std::string, std::string> env{{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+                                           {"HOME", (tmp.path / "home").string()},
+                                           {"XDG_DATA_HOME", (tmp.path / "data").string()},
+                                           {"QT_QPA_PLATFORM", "offscreen"}};
+    auto argv = launch::execOf(std::filesystem::path(JOTTA_DATA_DIR) / "io.github.jotta.Jotta.autostart.desktop");
+    ASSERT_FALSE(argv.empty());
+
+    Child child;
+    ASSERT_TRUE(child.start(argv, tmp.path / "cwd", env));
+    EXPECT_EQ(child.waitExit(), 0) << "the autostart entry started the program";
+    EXPECT_EQ(child.standardError(), "");
+    EXPECT_EQ(filesBelow(tmp.path), expected);
+    if (c.notesBytes) {
+        EXPECT_EQ(std::filesystem::file_size(tmp.path / "data/jotta/jotta.nld"), 21u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AutostartWithoutNotes, ::testing::ValuesIn(autostartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The menu and autostart entries on a real X server: the menu entry's
+// command keeps the notes in the user's data folder whatever the current
+// folder, the autostart entry brings them back, and a Wayland session still
+// gets the windows on X11.
+#include <gtest/gtest.h>
+
+#include "launch.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using launch::Child;
+using launch::TempDir;
+
+std::string run(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+// The deadline only keeps a broken run from hanging; it decides nothing.
+bool waitFor(const std::function<bool()>& cond, int seconds = 20)
+{
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return cond();
+}
+
+std::string findWindow(const std::string& name)
+{
+    std::string wid;
+    waitFor([&] {
+        std::istringstream in(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
+        in >> wid;
+        return !wid.empty();
+    });
+    return wid;
+}
+
+class DesktopStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a real X server (tests/with_x11.sh)";
+        ASSERT_FALSE(tmp.path.empty());
+        fs::create_directories(tmp.path / "cwd");
+        fs::create_directories(tmp.path / "home");
+        env = {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+               {"HOME", (tmp.path / "home").string()},
+               {"DISPLAY", getenv("DISPLAY")},
+               {"XDG_DATA_HOME", (tmp.path / "data").string()}};
+        if (const char* xauth = getenv("XAUTHORITY"))
+            env["XAUTHORITY"] = xauth;
+    }
+
+    std::vector<std::string> entry(const char* file) { return launch::execOf(fs::path(JOTTA_DATA_DIR) / file); }
+
+    // SIGTERM is the end of the session: the program saves and ends with 0.
+    void endSession(Child& child)
+    {
+        kill(child.pid, SIGTERM);
+        EXPECT_EQ(child.waitExit(), 0);
+    }
+
+    TempDir tmp;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(DesktopStart, MenuEntryKeepsNotesInDataFolderAndAutostartBringsThemBack)
+{
+    Child menu;
+    ASSERT_TRUE(menu.start(entry("io.github.jotta.Jotta.desktop"), tmp.path / "cwd", env));
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the menu entry's command showed no note list";
+    run("xdotool windowactivate --sync " + list + " key F2");
+    ASSERT_FALSE(findWindow("Note 0").empty()) << "F2 made no note";
+    run("xdotool type --delay 30 'Back after log-in'");
+    endSession(menu);
+
+    fs::path folder = tmp.path / "data/jotta";
+    EXPECT_TRUE(fs::exists(folder / "jotta.ini"));
+    ASSERT_TRUE(fs::exists(folder / "jotta.nld"));
+    EXPECT_GT(fs::file_size(folder / "jotta.nld"), 21u) << "the note was not saved in the data folder";
+    EXPECT_TRUE(launch::filesBelow(tmp.path / "cwd").empty()) << "the menu start wrote into the current folder";
+
+    // At the next log-in the autostart entry brings the note back from there.
+    Child autostart;
+    ASSERT_TRUE(autostart.start(entry("io.github.jotta.Jotta.autostart.desktop"), tmp.path / "cwd", env));
+    std::string note = findWindow("Back after log-in");
+    EXPECT_FALSE(note.empty()) << "the autostart entry did not bring the note back";
+    endSession(autostart);
+    EXPECT_TRUE(launch::filesBelow(tmp.path / "cwd").empty());
+}
+
+// A Wayland session whose compositor takes the connection and then never
+// answers: a program that chose Wayland would wait there for ever and never
+// show a window on the X server.
+TEST_F(DesktopStart, WaylandSessionRunsOnX11)
+{
+    fs::path runtime = tmp.path / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    int compositor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(compositor, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string socketPath = (runtime / "wayland-9").string();
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(compositor, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(compositor, 8), 0);
+
+    env["XDG_RUNTIME_DIR"] = runtime.string();
+    env["WAYLAND_DISPLAY"] = "wayland-9";
+    env["XDG_SESSION_TYPE"] = "wayland";
+    Child child;
+    ASSERT_TRUE(child.start({JOTTA_EXE}, tmp.path / "cwd", env));
+    EXPECT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the program did not run on the X server";
+    endSession(child);
+    close(compositor);
+}
+
+}  // namespace
