@@ -123,4 +123,30 @@ TEST_F(KeysTest, AltKeysWithoutACommandAreNotTyped)
     EXPECT_EQ(EditorText(pnd->hwndMle), "textk");
 }
 
+// The scroll-bar keys make the editor anew; typing goes on at the caret
+// without a click, and the list's scroll-bar commands leave an editor that
+// takes the keyboard when its note is activated.
+TEST_F(KeysTest, TypingGoesOnAfterTheEditorIsMadeAnew)
+{
+    NoteDisplay_1* pnd = WindowOf(pn);
+    WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(2), MPFROMLONG(2));
+    for (Qt::Key key : {Qt::Key_V, Qt::Key_O}) {
+        HWND old = pnd->hwndMle;
+        Press(EditorWidget(), key, Qt::AltModifier);
+        ASSERT_NE(pnd->hwndMle, old) << key;
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << key;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+    }
+    EXPECT_EQ(EditorText(pnd->hwndMle), "tezzxt");
+
+    SelectNotes({0});
+    WinSetActiveWindow(HWND_DESKTOP, Window()->hwndFrame);
+    Window()->Command(IDM_SEL_VSCROLL_OFF);
+    WinSetActiveWindow(HWND_DESKTOP, pnd->hwndFrame);
+    Pump();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+    EXPECT_EQ(EditorText(pnd->hwndMle), "tezzyxt");
+}
+
 }  // namespace
