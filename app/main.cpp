@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/commandline.h"
 #include "app/desktopstart.h"
+#include "app/messageloop.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "notes/autosave.h"
@@ -25,11 +26,7 @@ int main(int argc, char** argv)
         theNotelistDisplayFactory = new NotelistDisplayFactory();
     pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
 
-    QMSG qmsg;
-    while (!pnl->quit) {
-        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
-            WinDispatchMsg(hab, &qmsg);
-    }
+    RunMessageLoop(pnl);
 
     // The autosave thread is stopped and joined first, so that it can use
     // neither the settings nor the notes once they are gone.

@@ -246,9 +246,10 @@ constexpr DLGITEMDEF aboutItems[] = {
     {WC_STATIC, "Jotta 1.10", 0, 42, 56, 252, 9, kLabel, 0x00C80A0A, TRUE},
     control(WC_STATIC, "Sticky notes application", 0, 42, 44, 252, 8, kLabel),
     control(WC_STATIC, "Written by the Jotta developers.", 0, 42, 35, 202, 8, kLabel),
-    control(WC_STATIC, "Notes live in jotta.nld, settings in jotta.ini.", 0, 42, 23, 252, 8, kLabel),
-    control(WC_STATIC, "Sticky notes for the Linux desktop, each in its own window, saved a few seconds after every change.", 0, 42, 4, 252, 17,
-            SS_TEXT | DT_LEFT | DT_WORDBREAK | WS_GROUP | WS_VISIBLE),
+    // The box fills in the two lines below for the files and the delay in use.
+    control(WC_STATIC, "Saved by \"Save all\" and on exit.", IDC_ABOUT_SAVED, 42, 23, 252, 8, kLabel),
+    control(WC_STATIC, "Settings in jotta.ini, notes in the file named there.", IDC_ABOUT_FILES, 42, 4,
+            252, 17, SS_TEXT | DT_LEFT | DT_WORDBREAK | WS_GROUP | WS_VISIBLE),
     control(WC_BUTTON, "Ok", 0, 8, 6, 22, 26, BS_PUSHBUTTON | BS_DEFAULT | WS_VISIBLE),
 };
 constexpr DLGTEMPLATEDEF aboutDialog =

@@ -97,6 +97,9 @@ enum : USHORT {
     IDC_FIND_CASE = 58,
     IDC_FIND_FIRST = 59,
     IDC_FIND_NEXT = 60,
+    // The About box's two lines that tell where the notes are and when they are saved.
+    IDC_ABOUT_SAVED = 61,
+    IDC_ABOUT_FILES = 62,
 };
 
 // The icon, a PNG file embedded by the build.

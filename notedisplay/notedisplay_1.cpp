@@ -128,7 +128,13 @@ void NoteDisplay_1::CreateEditor(ULONG rgbFg, ULONG rgbBg, const char* pszFont)
     // typed since the note last fetched it is lost.
     std::unique_ptr<char[]> oldText;
     bool recreate = hwndMle != NULLHANDLE;
+    // The user goes on typing where the caret was, without a click.
+    BOOL hadFocus = FALSE;
+    IPT anchor = 0, cursor = 0;
     if (recreate) {
+        hadFocus = WinQueryFocus(HWND_DESKTOP) == hwndMle;
+        anchor = LONGFROMMR(WinSendMsg(hwndMle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL), MPVOID));
+        cursor = LONGFROMMR(WinSendMsg(hwndMle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL), MPVOID));
         changed = LONGFROMMR(WinSendMsg(hwndMle, MLM_QUERYCHANGED, MPVOID, MPVOID)) ? TRUE : FALSE;
         QueryColor(hwndMle, PP_BACKGROUNDCOLOR, &rgbBg);
         QueryColor(hwndMle, PP_FOREGROUNDCOLOR, &rgbFg);
@@ -160,6 +166,11 @@ void NoteDisplay_1::CreateEditor(ULONG rgbFg, ULONG rgbBg, const char* pszFont)
     SetText(recreate && oldText ? oldText.get() : pn->pszText);
     WinSendMsg(hwndMle, MLM_FORMAT, MPFROMSHORT(MLFIE_CFTEXT), MPVOID);
     WinSendMsg(hwndMle, MLM_SETCHANGED, MPFROMSHORT(changed), MPVOID);
+    if (recreate) {
+        WinSendMsg(hwndMle, MLM_SETSEL, MPFROMLONG(anchor), MPFROMLONG(cursor));
+        if (hadFocus)
+            WinSetFocus(HWND_DESKTOP, hwndMle);
+    }
 }
 
 NoteDisplayTemplate_1* NoteDisplay_1::QueryTemplate()

@@ -86,6 +86,10 @@ BOOL NoteDisplay_1::Find(LONG* piptStart)
         const char* pszReplace = theSettings->GetString(PI_FIND_REPLACETEXT);
         WinSendMsg(hwndMle, MLM_INSERT, MPFROMP(const_cast<char*>(pszReplace ? pszReplace : "")),
                    MPVOID);
+        // The next step starts behind the inserted text: a replacement that
+        // holds the search text ("2" by "22") must not be replaced again.
+        *piptStart = LONGFROMMR(WinSendMsg(hwndMle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL), MPVOID));
+        return TRUE;
     }
     *piptStart = sd.iptStart + 1;
     return TRUE;

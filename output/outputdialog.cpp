@@ -12,8 +12,10 @@
 
 namespace {
 
-// The entry field takes a full path and its terminating zero.
+// The name is read back into a buffer of a full path with its terminating
+// zero; the entry field takes no more than that holds.
 const SHORT FILENAME_LIMIT = CCHMAXPATH;
+const SHORT FILENAME_CHARS = FILENAME_LIMIT - 1;
 
 const char* StoredFileName()
 {
@@ -27,7 +29,7 @@ MRESULT InitDialog(HWND hwnd, OutputDialog* pod, ULONG& result)
     result = 0;
     WinSendDlgItemMsg(hwnd, IDC_OUT_HEADLINE, BM_SETCHECK,
                       MPFROMSHORT(theSettings->GetFlag(PI_PRINT_HEADLINE) ? 1 : 0), MPVOID);
-    WinSendDlgItemMsg(hwnd, IDC_OUT_FILENAME, EM_SETTEXTLIMIT, MPFROMSHORT(FILENAME_LIMIT),
+    WinSendDlgItemMsg(hwnd, IDC_OUT_FILENAME, EM_SETTEXTLIMIT, MPFROMSHORT(FILENAME_CHARS),
                       MPVOID);
     WinSetDlgItemText(hwnd, IDC_OUT_FILENAME, StoredFileName());
     WinSendDlgItemMsg(hwnd, IDC_OUT_FILENAME, EM_SETSEL, MPFROM2SHORT(0, FILENAME_LIMIT), MPVOID);

@@ -115,10 +115,14 @@ void minimize(Window* w)
 
 void maximize(Window* w, const SWP* explicitRect)
 {
+    // A frame that is maximized already keeps its maximized rectangle: the
+    // rectangle given with it was worked out for other frame controls (a
+    // title bar just taken off or put back).
+    if (w->maximized && !w->minimized)
+        return;
     SWP swp = currentSwp(w);
     swp.fl = SWP_MAXIMIZE;
-    if (!w->maximized)
-        callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    callProc(w, WM_MINMAXFRAME, &swp, nullptr);
     followRestore(w);
     w->minimized = false;
     w->maximized = true;

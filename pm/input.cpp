@@ -175,15 +175,16 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e)
             ch = static_cast<USHORT>('0' + (k->key() - Qt::Key_0));
         if (ch)
             fs |= KC_CHAR;
+        if (e->type() == QEvent::ShortcutOverride)
+            return false;  // the KeyPress that follows is translated
         Window* frame = frameOf(w);
-        if (!frame || !frame->accel)
-            return false;
-        if (e->type() == QEvent::ShortcutOverride) {
-            // Claim the key before Qt's own shortcuts (the editor's) see it
-            // when our table has it; the KeyPress that follows translates it.
-            return false;
+        if (frame && frame->accel && translateAccel(frame, fs, ch, vk)) {
+            e->accept();
+            return true;
         }
-        if (translateAccel(frame, fs, ch, vk)) {
+        // A key with Alt that no accelerator took is a command the program
+        // does not have, never text; AltGr (a character's key) is not Alt.
+        if (ch && (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier)) {
             e->accept();
             return true;
         }

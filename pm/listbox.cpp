@@ -26,11 +26,29 @@ struct ListBoxState {
 ListBoxState* listBox(HWND hwnd) { return stateOf<ListBoxState>(hwnd); }
 
 // Enter and a double click on an entry report LN_ENTER.
+//
+// With LS_MULTIPLESEL the user changes one entry at a time, and the owner
+// hears LN_SELECT for each change while the cursor is on that entry, which
+// is how owners learn which entry changed: a click, Ctrl+click or Space
+// toggles the entry; dragging gives the entries passed over the new state
+// of the one pressed; Shift+click selects from the cursor to the entry;
+// Ctrl+A selects every entry. Keys that move the cursor change no selection.
 class ListWidget : public QListWidget {
 public:
-    ListWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd(hwnd) {}
+    ListWidget(HWND hwnd, bool multiple, QWidget* parent)
+        : QListWidget(parent), hwnd(hwnd), multiple(multiple)
+    {
+    }
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* e) const override
+    {
+        if (multiple)
+            return QItemSelectionModel::NoUpdate;  // done entry by entry below
+        return QListWidget::selectionCommand(index, e);
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
@@ -38,8 +56,75 @@ protected:
             notifyOwner(hwnd, LN_ENTER);
             return;
         }
+        if (multiple && e->matches(QKeySequence::SelectAll)) {
+            e->accept();
+            int cursor = currentRow();
+            for (int row = 0; row < count(); ++row)
+                setEntry(row, true);
+            moveCursor(cursor);
+            return;
+        }
+        if (multiple && (e->key() == Qt::Key_Space || e->key() == Qt::Key_Select) &&
+            !(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+            e->accept();
+            if (currentRow() >= 0)
+                setEntry(currentRow(), !item(currentRow())->isSelected());
+            return;
+        }
         QListWidget::keyPressEvent(e);
     }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        int from = currentRow();
+        QListWidget::mousePressEvent(e);
+        if (!multiple || e->button() != Qt::LeftButton)
+            return;
+        QListWidgetItem* hit = itemAt(e->position().toPoint());
+        if (!hit)
+            return;
+        int row = this->row(hit);
+        if ((e->modifiers() & Qt::ShiftModifier) && from >= 0) {
+            int step = row >= from ? 1 : -1;
+            for (int r = from;; r += step) {
+                setEntry(r, true);
+                if (r == row)
+                    break;
+            }
+            moveCursor(row);
+            dragRow = -1;
+            return;
+        }
+        dragState = !hit->isSelected();
+        setEntry(row, dragState);
+        dragRow = row;
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        QListWidget::mouseMoveEvent(e);
+        if (!multiple || dragRow < 0 || !(e->buttons() & Qt::LeftButton))
+            return;
+        QListWidgetItem* over = itemAt(e->position().toPoint());
+        if (!over)
+            return;
+        int row = this->row(over);
+        int step = row >= dragRow ? 1 : -1;
+        for (int r = dragRow; r != row;) {
+            r += step;
+            setEntry(r, dragState);
+        }
+        dragRow = row;
+        moveCursor(row);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            dragRow = -1;
+        QListWidget::mouseReleaseEvent(e);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         QListWidget::mouseDoubleClickEvent(e);
@@ -48,7 +133,27 @@ protected:
     }
 
 private:
+    // One entry's change, with the cursor on it while its LN_SELECT goes out.
+    void setEntry(int row, bool on)
+    {
+        QListWidgetItem* it = item(row);
+        if (!it || it->isSelected() == on)
+            return;
+        moveCursor(row);
+        selectionModel()->select(indexFromItem(it), on ? QItemSelectionModel::Select
+                                                       : QItemSelectionModel::Deselect);
+    }
+
+    void moveCursor(int row)
+    {
+        if (row >= 0 && row < count())
+            selectionModel()->setCurrentIndex(indexFromItem(item(row)), QItemSelectionModel::NoUpdate);
+    }
+
     HWND hwnd;
+    bool multiple;
+    int dragRow = -1;        // the entry the left button is over while it is held
+    bool dragState = false;  // the state a drag gives the entries it passes over
 };
 
 // Selection changes made by messages are the program's own: the owner is
@@ -106,7 +211,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     if (!s)
         return nullptr;
     HWND hwnd = w->hwnd;
-    auto* view = new ListWidget(hwnd, parent);
+    auto* view = new ListWidget(hwnd, s->multiple, parent);
     view->setSelectionMode(s->multiple ? QAbstractItemView::MultiSelection
                                        : QAbstractItemView::SingleSelection);
     view->setUniformItemSizes(true);

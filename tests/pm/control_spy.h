@@ -112,11 +112,11 @@ inline void key(QWidget* target, int k, Qt::KeyboardModifiers mods = Qt::NoModif
     QApplication::sendEvent(target, &release);
 }
 
-inline void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button)
+inline void mouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                  Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent e(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, buttons,
-                  Qt::NoModifier);
+    QMouseEvent e(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), button, buttons, mods);
     QApplication::sendEvent(target, &e);
 }
 

@@ -154,6 +154,66 @@ TEST_F(ListBox, ClicksAndSpaceToggleAndReport)
     }
 }
 
+// Changes of several entries at once come one entry at a time: each
+// LN_SELECT arrives while the cursor is on the entry that just changed, so an
+// owner that looks at the cursor entry sees every change.
+struct CursorAtSelect {
+    SHORT cursor;
+    bool selected;
+    bool operator==(const CursorAtSelect&) const = default;
+};
+std::vector<CursorAtSelect> seenAtSelect;
+PFNWP ownerBefore = nullptr;
+
+MRESULT CursorSpyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == LN_SELECT) {
+        HWND list = HWNDFROMMP(mp2);
+        SHORT cursor = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), nullptr)));
+        SHORT from = cursor == 0 ? SHORT(LIT_FIRST) : SHORT(cursor - 1);
+        SHORT next = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(from), nullptr)));
+        seenAtSelect.push_back({cursor, next == cursor});
+    }
+    return ownerBefore(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(ListBox, SeveralChangesReportOneEntryAtATime)
+{
+    ownerBefore = WinSubclassWindow(owner.hwnd, CursorSpyProc);
+    struct Action {
+        const char* what;
+        std::function<void(ListBox&)> act;
+        std::vector<CursorAtSelect> seen;
+        std::vector<SHORT> selected;
+        SHORT cursor;
+    };
+    const Action actions[] = {
+        {"click 1", [](ListBox& t) { ctl::click(t.view()->viewport(), t.centre(1)); }, {{1, true}}, {1}, 1},
+        {"Ctrl+A", [](ListBox& t) { ctl::key(t.view(), Qt::Key_A, Qt::ControlModifier, "\x01"); },
+         {{0, true}, {2, true}, {3, true}}, {0, 1, 2, 3}, 1},
+        {"drag from 3 to 1",
+         [](ListBox& t) {
+             QWidget* vp = t.view()->viewport();
+             ctl::mouse(vp, QEvent::MouseButtonPress, t.centre(3), Qt::LeftButton);
+             ctl::mouse(vp, QEvent::MouseMove, t.centre(1), Qt::LeftButton);
+             ctl::mouse(vp, QEvent::MouseButtonRelease, t.centre(1), Qt::LeftButton);
+         },
+         {{3, false}, {2, false}, {1, false}}, {0}, 1},
+        {"Shift+click 3",
+         [](ListBox& t) { ctl::mouse(t.view()->viewport(), QEvent::MouseButtonPress, t.centre(3), Qt::LeftButton, Qt::ShiftModifier);
+                          ctl::mouse(t.view()->viewport(), QEvent::MouseButtonRelease, t.centre(3), Qt::LeftButton, Qt::ShiftModifier); },
+         {{1, true}, {2, true}, {3, true}}, {0, 1, 2, 3}, 3},
+    };
+    for (const Action& a : actions) {
+        seenAtSelect.clear();
+        a.act(*this);
+        EXPECT_EQ(seenAtSelect, a.seen) << a.what;
+        EXPECT_EQ(selected(), a.selected) << a.what;
+        EXPECT_EQ(query(LIT_CURSOR), a.cursor) << a.what;
+    }
+    WinSubclassWindow(owner.hwnd, ownerBefore);
+}
+
 TEST_F(ListBox, EnterAndDoubleClickReportEnter)
 {
     ctl::click(view()->viewport(), centre(2));

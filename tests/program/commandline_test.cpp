@@ -34,6 +34,8 @@ const Case kCases[] = {
     {"-a digits then junk", {"-a", "12x"}, "jotta.nld", 12, 1, {}},
     {"-a without digits", {"-a", "abc"}, "jotta.nld", 0, 1, {}},
     {"-a with blanks and sign", {"-a", " \t+42"}, "jotta.nld", 42, 1, {}},
+    {"-a skips blanks and tabs only", {"-a", "\n5"}, "jotta.nld", 0, 1, {}},
+    {"-a too large stops at the largest", {"-a", "99999999999999999999"}, "jotta.nld", 2147483647, 1, {}},
     {"bare path is unknown", {"other.nld"}, "jotta.nld", 10, 1, {"other.nld"}},
 };
 

@@ -239,14 +239,48 @@ TEST_F(FindTest, ReplacementReplacesEachMatchAsItIsFound)
     theSettings->SetString(PI_FIND_REPLACETEXT, "cats");
     EXPECT_EQ(list->Find(1), 1);
     EXPECT_EQ(TextOf(0), "cats and cat");
-    // The next step starts one character into the inserted text, so the
-    // inserted word is not found again.
     EXPECT_EQ(list->Find(0), 1);
     EXPECT_EQ(TextOf(0), "cats and cats");
     EXPECT_EQ(list->Find(0), 1);
     EXPECT_EQ(TextOf(1), "a cats");
     EXPECT_EQ(list->Find(0), 0);
     EXPECT_EQ(TextOf(0), "cats and cats");
+}
+
+// Each step goes on behind the inserted text, so a replacement that holds
+// the search text is not replaced again and again.
+TEST_F(FindTest, ReplacementHoldingTheSearchTextDoesNotRunAway)
+{
+    AddNoteAt(0, "2 and 2");
+    MakeWindow();
+    SelectNotes({0});
+    Search("2");
+    theSettings->SetFlag(PI_FIND_REPLACE, 1);
+    theSettings->SetString(PI_FIND_REPLACETEXT, "22");
+    EXPECT_EQ(list->Find(1), 1);
+    EXPECT_EQ(TextOf(0), "22 and 2");
+    EXPECT_EQ(list->Find(0), 1);
+    EXPECT_EQ(TextOf(0), "22 and 22");
+    EXPECT_EQ(list->Find(0), 0);
+    EXPECT_EQ(TextOf(0), "22 and 22");
+    EXPECT_EQ(Tones(seam->beeps), ThreeTones);
+}
+
+// "Do first" starts over at the first selected note also in the middle of
+// a search.
+TEST_F(FindTest, FirstStartsOverWhileASearchIsUnderWay)
+{
+    AddNoteAt(0, "aXbXc");
+    AddNoteAt(1, "X");
+    MakeWindow();
+    SelectNotes({0, 1});
+    Search("X");
+    ASSERT_EQ(list->Find(1), 1);
+    ASSERT_EQ(list->Find(0), 1);
+    ASSERT_EQ(Selection(0), Sel(3, 4));
+    EXPECT_EQ(list->Find(1), 1);
+    EXPECT_EQ(findSlot, 0);
+    EXPECT_EQ(Selection(0), Sel(1, 2));
 }
 
 TEST_F(FindTest, CaseSensitivityDecidesWhatMatches)

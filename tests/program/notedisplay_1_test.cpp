@@ -301,7 +301,7 @@ TEST_F(NoteDisplay1Test, FindReplacesEachMatch)
     theSettings->SetString(PI_FIND_REPLACETEXT, "Z");
     LONG ipt = 0;
     EXPECT_TRUE(pnd->Find(&ipt));
-    EXPECT_EQ(ipt, 2);  // one past the start of the replaced text
+    EXPECT_EQ(ipt, 2);  // behind the inserted text
     EXPECT_EQ(EditorText(pnd->hwndMle), "xZab");
     EXPECT_TRUE(pnd->Find(&ipt));
     EXPECT_EQ(ipt, 3);

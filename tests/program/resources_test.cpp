@@ -300,8 +300,8 @@ TEST_F(ResourcesTest, AboutDialogLayout)
                      {WC_STATIC, "Jotta 1.10", 0, 42, 56, 252, 9, SS_TEXT | DT_VCENTER | GRP | V},
                      {WC_STATIC, "Sticky notes application", 0, 42, 44, 252, 8, SS_TEXT | DT_VCENTER | GRP | V},
                      {WC_STATIC, notice, 0, 42, 35, 202, 8, SS_TEXT | DT_VCENTER | GRP | V},
-                     {WC_STATIC, contact, 0, 42, 23, 252, 8, SS_TEXT | DT_VCENTER | GRP | V},
-                     {WC_STATIC, web, 0, 42, 4, 252, 17, SS_TEXT | DT_WORDBREAK | GRP | V},
+                     {WC_STATIC, contact, IDC_ABOUT_SAVED, 42, 23, 252, 8, SS_TEXT | DT_VCENTER | GRP | V},
+                     {WC_STATIC, web, IDC_ABOUT_FILES, 42, 4, 252, 17, SS_TEXT | DT_WORDBREAK | GRP | V},
                      {WC_BUTTON, "Ok", 0, 8, 6, 22, 26, BS_PUSHBUTTON | BS_DEFAULT | V},
                  });
     EXPECT_TRUE(t->items[1].fForeground);

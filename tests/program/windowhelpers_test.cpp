@@ -5,6 +5,9 @@
 
 #include "app/app.h"
 #include "app/resources.h"
+#include "app/settings.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST_F(WindowHelpersTest, MissingItemOrItemWithoutSubmenuChangesNothing)
 // While the About box runs its modal loop, this window's procedure looks at
 // the box and presses its button.
 HWND aboutSeen = NULLHANDLE;
-std::string aboutTitle, aboutFirstLine;
+std::string aboutTitle, aboutFirstLine, aboutSaved, aboutFiles;
 ULONG aboutFirstLineColour = 0;
 constexpr ULONG WM_INSPECT_ABOUT = WM_USER + 1;
 
@@ -126,6 +129,11 @@ MRESULT InspectorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                               &aboutFirstLineColour, QPF_NOINHERIT);
         }
     }
+    char line[512] = {};
+    WinQueryDlgItemText(box, IDC_ABOUT_SAVED, sizeof line, line);
+    aboutSaved = line;
+    WinQueryDlgItemText(box, IDC_ABOUT_FILES, sizeof line, line);
+    aboutFiles = line;
     // The box's one push button (id 0) ends it.
     WinPostMsg(box, WM_COMMAND, MPFROMSHORT(0), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     return nullptr;
@@ -143,6 +151,47 @@ TEST_F(WindowHelpersTest, AboutBoxShowsAndEndsWithItsButton)
     EXPECT_EQ(aboutFirstLine, "Jotta 1.10");
     EXPECT_EQ(aboutFirstLineColour, 0x00C80A0Au);
     EXPECT_FALSE(WinIsWindow(0, aboutSeen));
+    WinDestroyWindow(inspector);
+}
+
+// The lines about the files and the saving tell what holds in this run: the
+// notes file in use (also one given with -n) and the delay (also 0).
+TEST_F(WindowHelpersTest, AboutBoxTellsTheFilesAndTheDelayInUse)
+{
+    WinRegisterClass(0, "windowhelpers.inspector", InspectorProc, 0, 0);
+    HWND inspector = WinCreateWindow(HWND_OBJECT, "windowhelpers.inspector", "", 0, 0, 0, 0, 0,
+                                     NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    ASSERT_NE(inspector, NULLHANDLE);
+    theSettings = new SettingsProfile(settingsItems, nullptr, PROFILE_VERSION);
+    theSettings->ResetAll();
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string ini = "Settings in \"" + cwd + "/jotta.ini\", ";
+    const struct {
+        const char* notes;
+        long delay;
+        std::string files, saved;
+    } rows[] = {
+        {nullptr, 10, ini + "notes in \"" + cwd + "/jotta.nld\".",
+         "Saved by \"Save all\", on exit and 10 s after a change."},
+        {"other.nld", 3, ini + "notes in \"" + cwd + "/other.nld\".",
+         "Saved by \"Save all\", on exit and 3 s after a change."},
+        {"/srv/notes/all.nld", 0, ini + "notes in \"/srv/notes/all.nld\".",
+         "Saved by \"Save all\" and on exit only."},
+        {"", 0, ini + "no notes file named there.", "Saved by \"Save all\" and on exit only."},
+    };
+    for (const auto& row : rows) {
+        if (row.notes)
+            theSettings->SetString(PI_FILES_NOTES, row.notes);
+        theSettings->SetLong(PI_AUTOSAVE_DELAY, row.delay);
+        aboutSaved.clear();
+        aboutFiles.clear();
+        WinPostMsg(inspector, WM_INSPECT_ABOUT, MPVOID, MPVOID);
+        ShowAboutBox(HWND_DESKTOP);
+        EXPECT_EQ(aboutFiles, row.files);
+        EXPECT_EQ(aboutSaved, row.saved);
+    }
+    delete theSettings;
+    theSettings = nullptr;
     WinDestroyWindow(inspector);
 }
 
