@@ -23,6 +23,8 @@ int main(int argc, char** argv)
         theNotelistDisplayFactory = new NotelistDisplayFactory();
     pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
 
+    // Start-up is over: only now may the automatic save run.
+    ReleaseAutosave();
     QMSG qmsg;
     while (!pnl->quit) {
         if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
