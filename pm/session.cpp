@@ -1,9 +1,11 @@
 // The end of the desktop session: SIGTERM, SIGHUP and SIGINT, and the
-// session manager's request to save, send WM_SAVEAPPLICATION to the frames
-// of the user-interface thread, which let their clients save.
+// session manager's request to save, end the modal dialogs as if cancelled
+// and send WM_SAVEAPPLICATION to the frames of the user-interface thread,
+// which let their clients save. A program still starting decides itself.
 #include "frames.h"
 #include "process.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -39,6 +41,16 @@ void drainPipe()
     }
 }
 
+PFNSESSIONEND sessionEndHandler = nullptr;
+
+// A file dialog runs Qt's own modal loop; it ends as if cancelled.
+void rejectFileDialogs()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
 Queue* guiQueue()
 {
     Process& p = process();
@@ -64,15 +76,30 @@ void sendSaveApplication()
         WinPostQueueMsg(q->hmq, WM_NULL, nullptr, nullptr);
 }
 
+// The session end is never dropped: whatever dialog is open ends first, so
+// that the program's own loop regains control within moments.
+void endSession()
+{
+    cancelModalDialogs();
+    rejectFileDialogs();
+    if (sessionEndHandler && sessionEndHandler())
+        return;
+    sendSaveApplication();
+}
+
 void installSessionHandlers()
 {
+    // A file-size limit makes a write fail with EFBIG, which the writer
+    // reports, instead of killing the process in the middle of a save.
+    signal(SIGXFSZ, SIG_IGN);
+
     static bool installed = false;
     if (installed || !qApp)
         return;
     installed = true;
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                     [](QSessionManager&) { sendSaveApplication(); }, Qt::DirectConnection);
+                     [](QSessionManager&) { endSession(); }, Qt::DirectConnection);
 
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::fprintf(stderr, "jotta: no signal pipe (%s); a kill will not save\n",
@@ -82,7 +109,7 @@ void installSessionHandlers()
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         drainPipe();
-        sendSaveApplication();
+        endSession();
     });
     struct sigaction sa{};
     sa.sa_handler = onSignal;
@@ -94,3 +121,15 @@ void installSessionHandlers()
 }
 
 }  // namespace pm
+
+PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn)
+{
+    PFNSESSIONEND previous = pm::sessionEndHandler;
+    pm::sessionEndHandler = pfn;
+    return previous;
+}
+
+void PmEndSession()
+{
+    pm::endSession();
+}
