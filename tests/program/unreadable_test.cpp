@@ -84,6 +84,7 @@ public:
     void StartUp(const std::string& path)
     {
         slowSeam->watched = path;
+        theSettings->SetString(PI_FILES_NOTES, path.c_str());  // where the autosave writes
         DestroyList();
         list = new NoteList(path.c_str());
         ReleaseAutosave();
