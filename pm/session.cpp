@@ -1,6 +1,6 @@
 // The end of the desktop session: SIGTERM, SIGHUP and SIGINT, and the
 // session manager's request to save, end the modal dialogs as if cancelled
-// and send WM_SAVEAPPLICATION to the frames of the user-interface thread,
+// and post WM_SAVEAPPLICATION to the frames of the user-interface thread,
 // which let their clients save. A program still starting decides itself.
 #include "frames.h"
 #include "process.h"
@@ -63,17 +63,15 @@ Queue* guiQueue()
 
 }  // namespace
 
+// Posted, not sent: a dialog or box open at this moment first returns to its
+// caller, so that what its caller does next is part of the save.
 void sendSaveApplication()
 {
     for (HWND hwnd : allWindows()) {
         Window* w = win(hwnd);
         if (w && isFrameWindow(w) && w->parent == HWND_DESKTOP && w->queue && w->queue->guiThread)
-            WinSendMsg(hwnd, WM_SAVEAPPLICATION, nullptr, nullptr);
+            WinPostMsg(hwnd, WM_SAVEAPPLICATION, nullptr, nullptr);
     }
-    // The main loop waits in WinGetMsg for a posted message; this one gives
-    // it control so that it sees what the frames decided.
-    if (Queue* q = guiQueue())
-        WinPostQueueMsg(q->hmq, WM_NULL, nullptr, nullptr);
 }
 
 // The session end is never dropped: whatever dialog is open ends first, so

@@ -58,7 +58,8 @@ TEST_F(SessionEndTest, DuringTheOutputDialogClosesItSavesAndEnds)
     });
     EXPECT_EQ(driver.Run(), 0);  // as if cancelled
     EXPECT_TRUE(closedByItself) << "the dialog was still open after the session end";
-    EXPECT_EQ(list->quit, 1);
+    // Back in the main loop, the request is carried out.
+    EXPECT_TRUE(PumpUntil([&] { return list->quit != 0; }, 10s)) << "the session end was dropped";
     MakeList(notesPath);
     ASSERT_NE(list->notes[0], nullptr);
     EXPECT_STREQ(list->notes[0]->Text(), "printed at the end");
@@ -73,6 +74,8 @@ public:
         if (!inside) {
             inside = true;
             Terminate();
+            // The box stays open a while: the request reaches the list there.
+            PumpUntil([] { return false; }, std::chrono::milliseconds(1000));
         }
         return ScriptedSeam::MessageBox(owner, text, caption, style);
     }
