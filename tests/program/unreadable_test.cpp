@@ -218,3 +218,30 @@ TEST_F(UnreadableFileTest, SurvivesAnyNumberOfSaves)
 }
 
 }  // namespace
+
+namespace {
+
+// Where the file cannot even be renamed, the user is told once; later saves
+// leave it alone without a box each, and the exit asks before ending.
+TEST_F(UnreadableFileTest, FileThatCannotBeKeptAsideMakesTheExitAsk)
+{
+    Bytes original = BytesOf("not a notes file");
+    WriteAll(notesPath, original);
+    renameNoReplace = RefuseRename;
+    StartUp(notesPath);
+    ASSERT_EQ(seam->boxes.size(), 2u);
+    EXPECT_EQ(seam->boxes[1].caption, "FILE ERROR");
+    EXPECT_EQ(seam->boxes[1].text, "The notes file \"" + notesPath +
+                                       "\" could not be read or kept aside (errno=" +
+                                       std::to_string(EACCES) + "). No notes will be saved over it.");
+    DisplayOf(list->notes[list->NewBlank()])->Edit("new");
+    EXPECT_EQ(list->Save(notesPath.c_str()), 0);
+    EXPECT_EQ(seam->boxes.size(), 2u);
+    seam->boxAnswers = {MBID_CANCEL};
+    EXPECT_EQ(list->SaveForExit(notesPath.c_str()), 0);
+    ASSERT_EQ(seam->boxes.size(), 3u);
+    EXPECT_EQ(seam->boxes[2].caption, "FILE ERROR");
+    EXPECT_EQ(ReadAll(notesPath), original);
+}
+
+}  // namespace
