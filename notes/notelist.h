@@ -76,7 +76,9 @@ private:
     // Loads the notes file; true when a file that could not be read whole was
     // kept aside, so that the notes loaded are not on disk at the path.
     bool Load(const char* path);
-    const char* ReadRecords(FILE* pf, const char* path);
+    // Reads the header and the records into the list; the warning text of
+    // the first thing refused, or NULL when the whole file was read.
+    const char* ReadRecords(FILE* pf);
     USHORT NewWithText(Note* pn);
 
     bool saving = false;              // a save is running (it may show a box)

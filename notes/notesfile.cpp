@@ -121,7 +121,7 @@ bool NoteList::Load(const char* path)
         caption = "FILE ERROR";
         problem = "Could not open file \"%s\" (errno=%ld).";
     } else {
-        problem = ReadRecords(pf, path);
+        problem = ReadRecords(pf);
         if (problem)
             caption = "WARNING";
         fclose(pf);
@@ -149,11 +149,8 @@ bool NoteList::Load(const char* path)
     return !keptErr;
 }
 
-// Reads the header and the records behind it into the list; the warning
-// text of the first thing refused, or NULL when the whole file was read.
-const char* NoteList::ReadRecords(FILE* pf, const char* path)
+const char* NoteList::ReadRecords(FILE* pf)
 {
-    (void)path;
     // Each record is looked over before it is read; a large buffer keeps
     // those seeks inside memory.
     std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);

@@ -51,16 +51,6 @@ void rejectFileDialogs()
             dialog->reject();
 }
 
-Queue* guiQueue()
-{
-    Process& p = process();
-    std::lock_guard lock(p.tableMutex);
-    for (auto& q : p.queues)
-        if (q->guiThread && !q->dead)
-            return q.get();
-    return nullptr;
-}
-
 }  // namespace
 
 // Posted, not sent: a dialog or box open at this moment first returns to its
