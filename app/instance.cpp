@@ -34,6 +34,14 @@ struct InstanceState {
     std::thread listener;       // answers second starts
     HWND hwnd = NULLHANDLE;     // the object window that brings the list forward
     bool starting = true;       // start-up has not reached the message loop
+
+    // A process that ends through exit() (the X connection lost) must not
+    // abort on a thread still listening.
+    ~InstanceState()
+    {
+        if (listener.joinable())
+            listener.detach();
+    }
 };
 
 InstanceState state;
