@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/commandline.h"
 #include "app/desktopstart.h"
+#include "app/instance.h"
 #include "app/messageloop.h"
 #include "app/resources.h"
 #include "app/settings.h"
@@ -17,20 +18,35 @@ int main(int argc, char** argv)
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     RegisterResources();
+    // Until the message loop runs, a session end leaves the notes file alone.
+    CatchSessionEndAtStartUp();
 
     theSettings = new SettingsProfile(settingsItems, INI_FILE_NAME, PROFILE_VERSION);
     ParseCommandLine(argc, argv);
+
+    // One program per notes file: a second start brings the first one's
+    // note list window forward and ends.
+    if (!BeginInstance(theSettings->GetString(PI_FILES_NOTES))) {
+        delete theSettings;
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        return 0;
+    }
 
     NoteList* pnl = new NoteList(theSettings->GetString(PI_FILES_NOTES));
     if (!theNotelistDisplayFactory)
         theNotelistDisplayFactory = new NotelistDisplayFactory();
     pnl->SetDisplay(theNotelistDisplayFactory->New(pnl));
 
+    // Start-up is over: only now may the automatic save run, and a session
+    // end now saves through the note list window.
+    InstanceRunning();
     RunMessageLoop(pnl);
 
     // The autosave thread is stopped and joined first, so that it can use
     // neither the settings nor the notes once they are gone.
     StopAutosave();
+    EndInstance();
     delete theSettings;
     theNoteList = nullptr;
     delete pnl->pnld;

@@ -145,8 +145,10 @@ void NoteDisplay_1::SetTitlebar(BOOL on)
 void NoteDisplay_1::SetModified(BOOL flag)
 {
     modified = flag;
-    autosaveCountdown =
-        flag ? static_cast<uint16_t>(theSettings->GetLong(PI_AUTOSAVE_DELAY)) : uint16_t{0};
+    if (flag)
+        AutosaveChanged();
+    else
+        AutosaveFetched();
 }
 
 void NoteDisplay_1::Activate(BOOL force)

@@ -12,6 +12,43 @@ std::atomic<uint16_t> autosaveCountdown{0};
 
 namespace {
 
+// A change was made since the last save began (or that save failed).
+std::atomic<bool> changePending{false};
+
+}  // namespace
+
+void AutosaveChanged()
+{
+    long delay = theSettings ? theSettings->GetLong(PI_AUTOSAVE_DELAY) : 0;
+    changePending = true;
+    autosaveCountdown = static_cast<uint16_t>(delay);
+}
+
+void AutosaveFetched()
+{
+    if (!changePending)
+        autosaveCountdown = 0;
+}
+
+void AutosaveLoaded()
+{
+    changePending = false;
+    autosaveCountdown = 0;
+}
+
+void AutosaveSaving()
+{
+    changePending = false;
+    autosaveCountdown = 0;
+}
+
+void AutosaveFailed()
+{
+    changePending = true;
+}
+
+namespace {
+
 // Sent by the counting thread to the object window when the countdown ran out.
 const ULONG WM_AUTOSAVE = WM_USER + 1;
 const char* const AUTOSAVE_CLASS = "jotta.wc.autosave";
@@ -22,6 +59,7 @@ struct AutosaveState {
     std::condition_variable wake;     // cuts the thread's second short on stop
     bool stop = false;                // the thread is to end
     std::atomic<bool> stopping{false};  // no save may start any more
+    std::atomic<bool> held{true};     // start-up has not reached the message loop yet
     bool running = false;             // the thread was started and not yet joined
     TID tid = 0;                      // the counting thread
     HWND hwnd = NULLHANDLE;           // the object window that runs the saves
@@ -59,6 +97,8 @@ void AutosaveThread(ULONG)
         state.wake.wait_for(lock, std::chrono::seconds(1), [] { return state.stop; });
         if (state.stop)
             break;
+        if (state.held)
+            continue;
         uint16_t left = autosaveCountdown;
         if (left == 0)
             continue;
@@ -86,6 +126,7 @@ void StartAutosave(NoteList* pnl)
                                  HWND_BOTTOM, 0, nullptr, nullptr);
     state.pnl = pnl;
     state.stopping = false;
+    state.held = true;
     {
         std::lock_guard lock(state.mutex);
         state.stop = false;
@@ -93,6 +134,11 @@ void StartAutosave(NoteList* pnl)
     // Without the thread the notes are still saved by the commands.
     state.running = DosCreateThread(&state.tid, AutosaveThread, 0, CREATE_READY,
                                     AUTOSAVE_STACK) == NO_ERROR;
+}
+
+void ReleaseAutosave()
+{
+    state.held = false;
 }
 
 void StopAutosave()

@@ -12,6 +12,19 @@ class NoteList;
 // Whole seconds until the automatic save; 0: none pending.
 extern std::atomic<uint16_t> autosaveCountdown;
 
+// A change that is not on disk yet: the save comes "Delay" seconds from now
+// (never with a delay of 0).
+void AutosaveChanged();
+// A note's text was taken from its window. This ends the countdown only
+// while no change is waiting for the disk, so a click never loses an edit.
+void AutosaveFetched();
+// Loading read every note from the file: nothing is pending.
+void AutosaveLoaded();
+// A save begins; it takes every change made so far to the disk.
+void AutosaveSaving();
+// That save failed: its changes are not on disk; the next change counts again.
+void AutosaveFailed();
+
 // The counting thread; its argument is not used.
 void AutosaveThread(ULONG arg);
 
@@ -19,6 +32,9 @@ void AutosaveThread(ULONG arg);
 // counting thread. Called on the user-interface thread by the NoteList
 // constructor; stops an earlier autosave first.
 void StartAutosave(NoteList* pnl);
+// Start-up has reached the message loop: the countdown runs from now on.
+// Until then no automatic save can get through a box shown at start-up.
+void ReleaseAutosave();
 // Tells the thread to stop and waits for it, serving its last message; no
 // automatic save happens afterwards. Safe to call more than once.
 void StopAutosave();

@@ -131,8 +131,7 @@ int Note::Save(FILE* pf)
 
 void Note::Modified()
 {
-    long delay = theSettings ? theSettings->GetLong(PI_AUTOSAVE_DELAY) : 0;
-    autosaveCountdown = static_cast<uint16_t>(delay);
+    AutosaveChanged();
 }
 
 void Note::Close()

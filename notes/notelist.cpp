@@ -34,7 +34,13 @@ NoteList::NoteList(const char* path)
     Modified();
     pod = makeOutputDialog ? makeOutputDialog(this) : nullptr;
     pfd = new FindDialog(this);
-    Load(path);
+    bool keptAside = Load(path);
+    // Notes read whole are on disk already: nothing is pending. A new or
+    // empty list is written once, and so are notes whose file went aside.
+    if (count == 0 || keptAside)
+        Modified();
+    else
+        AutosaveLoaded();
 }
 
 NoteList::~NoteList()
@@ -166,6 +172,5 @@ void NoteList::SetDisplay(NotelistDisplay* pnldNew)
 
 void NoteList::Modified()
 {
-    long delay = theSettings ? theSettings->GetLong(PI_AUTOSAVE_DELAY) : 0;
-    autosaveCountdown = static_cast<uint16_t>(delay);
+    AutosaveChanged();
 }

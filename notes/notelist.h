@@ -73,13 +73,20 @@ public:
 private:
     enum class SaveKind { Normal, ForExit };
     int SaveGuarded(const char* path, SaveKind kind);
-    void Load(const char* path);
+    // Loads the notes file; true when a file that could not be read whole was
+    // kept aside, so that the notes loaded are not on disk at the path.
+    bool Load(const char* path);
+    // Reads the header and the records into the list; the warning text of
+    // the first thing refused, or NULL when the whole file was read.
+    const char* ReadRecords(FILE* pf);
     USHORT NewWithText(Note* pn);
-    void KeepUnreadable(const char* path);
 
     bool saving = false;              // a save is running (it may show a box)
     bool saveDeferred = false;        // a save was asked for while one ran
     std::string deferredPath;         // where the deferred save goes
+    bool exitDeferred = false;        // the exit was asked for while a save ran
+    std::string blockedPath;          // an unreadable file that could not be kept aside
+    int blockedErr = 0;               // why it could not
 };
 
 // The one collection; NULL once the program has left its message loop.

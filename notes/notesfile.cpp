@@ -15,10 +15,12 @@
 #include "notelist/notelistdisplay.h"
 #include "notes/autosave.h"
 #include "notes/byteio.h"
+#include "notes/filesafety.h"
 #include "notes/note.h"
 #include "notes/notelist.h"
 
 namespace {
+
 
 const char* const BAD_FILE_TEXT =
     "The file \"%s\" is either corrupted or not a valid Jotta notesfile.";
@@ -59,68 +61,17 @@ bool RecordFits(FILE* pf, long fileSize, Note* const* notes)
     return pos >= 0 && fontLength <= fileSize - pos;
 }
 
-// A name beside path that no file has yet: path + suffix + "." + counter.
-std::string FreshName(const std::string& path, const char* suffix)
+// The warning text for a header that is not ours, or NULL when it is.
+const char* HeaderProblem(FILE* pf)
 {
-    static unsigned counter = 0;
-    return path + suffix + std::to_string(getpid()) + "." + std::to_string(++counter);
-}
-
-// The directory entry of a rename reaches the disk only with its directory.
-void SyncDirectoryOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-// Copies the file at from into a new file at to (which must not exist);
-// 0 or the errno of the first failure, with nothing left at to.
-int CopyFile(const char* from, const char* to)
-{
-    int in = open(from, O_RDONLY);
-    if (in < 0)
-        return errno;
-    int out = open(to, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (out < 0) {
-        int err = errno;
-        close(in);
-        return err;
-    }
-    int err = 0;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        for (ssize_t done = 0; done < got && !err;) {
-            ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno != EINTR)
-                err = errno;
-            else if (put > 0)
-                done += put;
-        }
-        if (err)
-            break;
-    }
-    if (!err && fsync(out) != 0)
-        err = errno;
-    if (close(out) != 0 && !err)
-        err = errno;
-    close(in);
-    if (err)
-        unlink(to);
-    return err;
+    char signature[NOTES_FILE_SIGNATURE_SIZE];
+    if (!ReadBytes(pf, signature, sizeof signature) ||
+        std::memcmp(signature, NOTES_FILE_SIGNATURE, sizeof signature) != 0)
+        return BAD_FILE_TEXT;
+    uint16_t version;
+    if (!ReadU16(pf, &version) || version != NOTES_FILE_VERSION)
+        return BAD_VERSION_TEXT;
+    return nullptr;
 }
 
 // The part of a path after its last "\", "/" or ":".
@@ -135,55 +86,88 @@ const char* BaseName(const char* path)
 
 }  // namespace
 
+
 int NoteList::CheckHeader(FILE* pf, const char* path)
 {
-    char signature[NOTES_FILE_SIGNATURE_SIZE];
-    if (!ReadBytes(pf, signature, sizeof signature) ||
-        std::memcmp(signature, NOTES_FILE_SIGNATURE, sizeof signature) != 0) {
-        ErrorBox("WARNING", BAD_FILE_TEXT, path);
-        return 0;
-    }
-    uint16_t version;
-    if (!ReadU16(pf, &version) || version != NOTES_FILE_VERSION) {
-        ErrorBox("WARNING", BAD_VERSION_TEXT, path);
-        return 0;
-    }
-    return 1;
+    const char* problem = HeaderProblem(pf);
+    if (problem)
+        ErrorBox("WARNING", problem, path);
+    return problem ? 0 : 1;
 }
 
-void NoteList::Load(const char* path)
+bool NoteList::Load(const char* path)
 {
     struct stat st;
-    if (stat(path, &st) != 0)
-        return;
-    FILE* pf = fopen(path, "rb");
-    if (!pf) {
-        ErrorBox("FILE ERROR", "Could not open file \"%s\" (errno=%ld).", path,
-                 static_cast<long>(errno));
-        return;
+    if (!path || lstat(path, &st) != 0)
+        return false;
+    // A symbolic link is read and written through; a dangling one is kept
+    // aside itself, since a save would otherwise create its target.
+    std::string file = FollowLinks(path);
+    std::string aside = file;
+    const char* caption = nullptr;
+    const char* problem = nullptr;
+    long openErr = 0;
+    FILE* pf = nullptr;
+    if (stat(file.c_str(), &st) != 0) {
+        openErr = errno;
+        if (openErr == ENOENT)
+            aside = path;
+    } else if (S_ISDIR(st.st_mode)) {
+        openErr = EISDIR;
+    } else if (!(pf = fopen(file.c_str(), "rb"))) {
+        openErr = errno;
     }
+    if (!pf) {
+        caption = "FILE ERROR";
+        problem = "Could not open file \"%s\" (errno=%ld).";
+    } else {
+        problem = ReadRecords(pf);
+        if (problem)
+            caption = "WARNING";
+        fclose(pf);
+    }
+    if (!problem)
+        return false;
+
+    // The file goes aside before any box is shown: nothing a later save does
+    // can then reach it, however long the box stays open.
+    std::string kept;
+    int keptErr = KeepAside(aside, kept);
+    if (keptErr) {
+        blockedPath = file;
+        blockedErr = keptErr;
+    }
+    ErrorBox(caption, problem, path, openErr);
+    if (!keptErr)
+        ErrorBox("WARNING", "The unreadable notes file \"%s\" was kept as \"%s\".", path,
+                 kept.c_str());
+    else
+        ErrorBox("FILE ERROR",
+                 "The notes file \"%s\" could not be read or kept aside (errno=%ld). No notes "
+                 "will be saved over it.",
+                 path, static_cast<long>(keptErr));
+    return !keptErr;
+}
+
+const char* NoteList::ReadRecords(FILE* pf)
+{
     // Each record is looked over before it is read; a large buffer keeps
     // those seeks inside memory.
     std::unique_ptr<char[]> buffer(new char[READ_BUFFER_SIZE]);
     setvbuf(pf, buffer.get(), _IOFBF, READ_BUFFER_SIZE);
-    bool unreadable = !CheckHeader(pf, path);
+    if (const char* problem = HeaderProblem(pf))
+        return problem;
+    struct stat st;
     long fileSize = fstat(fileno(pf), &st) == 0 ? static_cast<long>(st.st_size) : 0;
-    while (!unreadable) {
+    for (;;) {
         uint8_t selection;
-        if (!ReadU8(pf, &selection)) {
-            unreadable = ferror(pf) != 0;
-            if (unreadable)
-                ErrorBox("WARNING", BAD_FILE_TEXT, path);
-            break;
-        }
+        if (!ReadU8(pf, &selection))
+            return ferror(pf) ? BAD_FILE_TEXT : nullptr;
         // A record that does not fit the slot table or the file is refused
         // with everything after it; the notes before it stay.
         long start = ftell(pf);
-        if (start < 0 || !RecordFits(pf, fileSize, notes) || fseek(pf, start, SEEK_SET) != 0) {
-            ErrorBox("WARNING", BAD_FILE_TEXT, path);
-            unreadable = true;
-            break;
-        }
+        if (start < 0 || !RecordFits(pf, fileSize, notes) || fseek(pf, start, SEEK_SET) != 0)
+            return BAD_FILE_TEXT;
         Note* pn = new Note(pf);
         Add(pn);
         if (selection && Slot(pn->Number()) != MAX_NOTES) {
@@ -194,30 +178,6 @@ void NoteList::Load(const char* path)
         if (!theNoteDisplayFactory)
             theNoteDisplayFactory = new NoteDisplayFactory();
         pn->SetDisplay(theNoteDisplayFactory->New(pn, pf));
-    }
-    fclose(pf);
-    if (unreadable)
-        KeepUnreadable(path);
-}
-
-// Later saves move the notes file aside and overwrite the backup, so a file
-// we could not read is copied away before anything else touches it.
-void NoteList::KeepUnreadable(const char* path)
-{
-    std::string kept = std::string(path) + ".unreadable";
-    for (unsigned n = 1;; n++) {
-        int err = CopyFile(path, kept.c_str());
-        if (err == 0) {
-            ErrorBox("WARNING", "The unreadable notes file \"%s\" was kept as \"%s\".", path,
-                     kept.c_str());
-            return;
-        }
-        if (err != EEXIST || n > 9999) {
-            ErrorBox("FILE ERROR", "Could not keep a copy of the unreadable file \"%s\" (errno=%ld).",
-                     path, static_cast<long>(err));
-            return;
-        }
-        kept = std::string(path) + ".unreadable." + std::to_string(n);
     }
 }
 
@@ -234,23 +194,22 @@ int NoteList::SaveForExit(const char* path)
 namespace {
 
 // Writes the header and all records of list to a new temporary file beside
-// path and puts it in place, the old file becoming the backup. 0, or the
-// errno of the failure, in which case the file and its backup are as before.
-int WriteNotesFile(NoteList& list, const char* path)
+// file, syncs it and puts it in place, the old file becoming the backup. 0,
+// or the errno of the failure, in which case the file and its backup are as
+// before. path is the name the user gave, for the messages.
+int WriteNotesFile(NoteList& list, const std::string& file, const char* path)
 {
-    if (!path || !*path)
-        return ENOENT;
-    std::string target = path;
+    RemoveLeftovers(file);
     struct stat old;
-    bool hadOld = lstat(path, &old) == 0;
+    bool hadOld = lstat(file.c_str(), &old) == 0;
 
     // open() rather than mkstemp() so that a new file gets the usual
     // permissions (umask applies); an existing file keeps its own.
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
-        temp = FreshName(target, ".tmp.");
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        temp = FreshName(file, ".tmp.");
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
@@ -276,7 +235,7 @@ int WriteNotesFile(NoteList& list, const char* path)
         if (pn)
             ok = WriteU8(pf, static_cast<uint8_t>(list.selected[i])) && pn->Save(pf);
     }
-    ok = ok && fflush(pf) == 0 && !ferror(pf) && fsync(fd) == 0;
+    ok = ok && fflush(pf) == 0 && !ferror(pf) && notesFileSync(fd) == 0;
     int err = ok ? 0 : (errno ? errno : EIO);
     if (fclose(pf) != 0 && !err)
         err = errno ? errno : EIO;
@@ -287,18 +246,18 @@ int WriteNotesFile(NoteList& list, const char* path)
 
     // The backup name first gets a second link to the old file; only once the
     // new file is in place does that link replace the old backup.
-    std::string backup = target + ".bak";
+    std::string backup = file + ".bak";
     std::string backupTemp;
     int backupErr = 0;
     if (hadOld) {
         backupTemp = FreshName(backup, ".tmp.");
-        if (link(path, backupTemp.c_str()) != 0) {
+        if (link(file.c_str(), backupTemp.c_str()) != 0) {
             backupErr = errno;
-            if (CopyFile(path, backupTemp.c_str()) == 0)
+            if (CopyFile(file.c_str(), backupTemp.c_str()) == 0)
                 backupErr = 0;
         }
     }
-    if (rename(temp.c_str(), path) != 0) {
+    if (rename(temp.c_str(), file.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
         if (hadOld && !backupErr)
@@ -309,7 +268,7 @@ int WriteNotesFile(NoteList& list, const char* path)
         backupErr = errno;
     if (hadOld)
         unlink(backupTemp.c_str());  // left over when the rename failed or had nothing to do
-    SyncDirectoryOf(target);
+    SyncFolderOf(file);
     if (hadOld && backupErr)
         ErrorBox("RENAME ERROR", "Could not rename file '%s' to '%s' (Error %d)", path,
                  BaseName(backup.c_str()), backupErr);
@@ -319,13 +278,16 @@ int WriteNotesFile(NoteList& list, const char* path)
 }  // namespace
 
 // Runs one save, or defers it when a save is already running (it may be
-// waiting in a message box); the deferred save runs once the running one ends.
+// waiting in a message box); the deferred save runs once the running one
+// ends, and an exit asked for meanwhile is carried out after it.
 int NoteList::SaveGuarded(const char* path, SaveKind kind)
 {
     autosaveCountdown = 0;
     if (saving) {
         saveDeferred = true;
         deferredPath = path ? path : "";
+        if (kind == SaveKind::ForExit)
+            exitDeferred = true;
         // The exit must not go ahead before the notes are written.
         return kind == SaveKind::ForExit ? 0 : 1;
     }
@@ -333,12 +295,25 @@ int NoteList::SaveGuarded(const char* path, SaveKind kind)
     std::string current = path ? path : "";
     int result = 0;
     for (bool first = true;; first = false) {
-        autosaveCountdown = 0;
+        AutosaveSaving();
         if (pnld)
             pnld->Save();
-        int err = WriteNotesFile(*this, current.c_str());
+        std::string file = FollowLinks(current);
+        int err;
+        bool quiet = false;
+        if (current.empty()) {
+            err = ENOENT;
+        } else if (!blockedPath.empty() && file == blockedPath) {
+            // The user was told at the start; only the exit asks again.
+            err = blockedErr;
+            quiet = kind == SaveKind::Normal;
+        } else {
+            err = WriteNotesFile(*this, file, current.c_str());
+        }
         int ok = err == 0;
-        if (!ok && first && kind == SaveKind::ForExit) {
+        if (!ok)
+            AutosaveFailed();
+        if (!ok && kind == SaveKind::ForExit) {
             std::string text(current.size() + 256, '\0');
             int n = std::snprintf(text.data(), text.size(), SAVE_FAILED_TEXT, current.c_str(),
                                   static_cast<long>(err));
@@ -346,15 +321,22 @@ int NoteList::SaveGuarded(const char* path, SaveKind kind)
             text += EXIT_ANYWAY_TEXT;
             ok = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "FILE ERROR", 0,
                                MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_OK;
-        } else if (!ok) {
+        } else if (!ok && !quiet) {
             ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, current.c_str(), static_cast<long>(err));
         }
-        if (first)
+        if (first) {
             result = ok;
+        } else if (ok && kind == SaveKind::ForExit) {
+            // An exit asked for during the first save: the loop is woken to end.
+            quit = 1;
+            WinPostMsg(NULLHANDLE, WM_NULL, nullptr, nullptr);
+        }
         if (!saveDeferred)
             break;
         saveDeferred = false;
         current = deferredPath;
+        kind = exitDeferred ? SaveKind::ForExit : SaveKind::Normal;
+        exitDeferred = false;
     }
     saving = false;
     return result;

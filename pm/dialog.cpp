@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace pm {
 
@@ -281,6 +283,20 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
         WinPostMsg(hwndDlg, WM_NULL, nullptr, nullptr);
     return TRUE;
 }
+
+namespace pm {
+
+void cancelModalDialogs()
+{
+    std::vector<HWND> running;
+    for (auto& [hwnd, st] : dialogs())
+        if (st->loops > 0 && !st->dismissed && win(hwnd))
+            running.push_back(hwnd);
+    for (HWND hwnd : running)
+        WinDismissDlg(hwnd, DID_CANCEL);
+}
+
+}  // namespace pm
 
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                 PVOID pCreateParams)

@@ -67,5 +67,7 @@ void focusClient(HWND frame);
 
 void installSessionHandlers();
 void sendSaveApplication();
+// Ends every running modal dialog (WinProcessDlg) as if cancelled.
+void cancelModalDialogs();
 
 }  // namespace pm

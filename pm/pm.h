@@ -971,6 +971,16 @@ public:
     virtual void Beep(ULONG freq, ULONG dur) = 0;
 };
 
+// The end of the session (SIGTERM, SIGHUP, SIGINT or the session manager).
+// pm first ends every modal dialog and file dialog as if cancelled, then
+// calls the program's handler; when there is none or it returns FALSE, the
+// top-level frames get WM_SAVEAPPLICATION. Returns the previous handler.
+typedef BOOL (*PFNSESSIONEND)(void);
+PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn);
+// Acts as if the session ended now (what a signal does), on the calling
+// user-interface thread.
+void PmEndSession(void);
+
 // Installs a seam (NULL restores the desktop's); returns the previous one.
 // The caller keeps ownership.
 PmSeam* PmSetSeam(PmSeam* seam);

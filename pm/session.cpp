@@ -1,9 +1,11 @@
 // The end of the desktop session: SIGTERM, SIGHUP and SIGINT, and the
-// session manager's request to save, send WM_SAVEAPPLICATION to the frames
-// of the user-interface thread, which let their clients save.
+// session manager's request to save, end the modal dialogs as if cancelled
+// and post WM_SAVEAPPLICATION to the frames of the user-interface thread,
+// which let their clients save. A program still starting decides itself.
 #include "frames.h"
 #include "process.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -39,40 +41,53 @@ void drainPipe()
     }
 }
 
-Queue* guiQueue()
+PFNSESSIONEND sessionEndHandler = nullptr;
+
+// A file dialog runs Qt's own modal loop; it ends as if cancelled.
+void rejectFileDialogs()
 {
-    Process& p = process();
-    std::lock_guard lock(p.tableMutex);
-    for (auto& q : p.queues)
-        if (q->guiThread && !q->dead)
-            return q.get();
-    return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
 }
 
 }  // namespace
 
+// Posted, not sent: a dialog or box open at this moment first returns to its
+// caller, so that what its caller does next is part of the save.
 void sendSaveApplication()
 {
     for (HWND hwnd : allWindows()) {
         Window* w = win(hwnd);
         if (w && isFrameWindow(w) && w->parent == HWND_DESKTOP && w->queue && w->queue->guiThread)
-            WinSendMsg(hwnd, WM_SAVEAPPLICATION, nullptr, nullptr);
+            WinPostMsg(hwnd, WM_SAVEAPPLICATION, nullptr, nullptr);
     }
-    // The main loop waits in WinGetMsg for a posted message; this one gives
-    // it control so that it sees what the frames decided.
-    if (Queue* q = guiQueue())
-        WinPostQueueMsg(q->hmq, WM_NULL, nullptr, nullptr);
+}
+
+// The session end is never dropped: whatever dialog is open ends first, so
+// that the program's own loop regains control within moments.
+void endSession()
+{
+    cancelModalDialogs();
+    rejectFileDialogs();
+    if (sessionEndHandler && sessionEndHandler())
+        return;
+    sendSaveApplication();
 }
 
 void installSessionHandlers()
 {
+    // A file-size limit makes a write fail with EFBIG, which the writer
+    // reports, instead of killing the process in the middle of a save.
+    signal(SIGXFSZ, SIG_IGN);
+
     static bool installed = false;
     if (installed || !qApp)
         return;
     installed = true;
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                     [](QSessionManager&) { sendSaveApplication(); }, Qt::DirectConnection);
+                     [](QSessionManager&) { endSession(); }, Qt::DirectConnection);
 
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::fprintf(stderr, "jotta: no signal pipe (%s); a kill will not save\n",
@@ -82,7 +97,7 @@ void installSessionHandlers()
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         drainPipe();
-        sendSaveApplication();
+        endSession();
     });
     struct sigaction sa{};
     sa.sa_handler = onSignal;
@@ -94,3 +109,15 @@ void installSessionHandlers()
 }
 
 }  // namespace pm
+
+PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn)
+{
+    PFNSESSIONEND previous = pm::sessionEndHandler;
+    pm::sessionEndHandler = pfn;
+    return previous;
+}
+
+void PmEndSession()
+{
+    pm::endSession();
+}

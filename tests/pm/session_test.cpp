@@ -1,8 +1,9 @@
-// Session end: a SIGTERM, SIGHUP or SIGINT makes pm send WM_SAVEAPPLICATION
-// to the frames (the frame passes it on to its client) and post a message
-// that gives the main loop control back.
+// Session end: a SIGTERM, SIGHUP or SIGINT makes pm post WM_SAVEAPPLICATION
+// to the frames (the frame passes it on to its client), so that the main
+// loop gets control back and a dialog open at that moment has returned first.
 #include "frames_spy.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -25,16 +26,21 @@ TEST_P(SessionTest, SignalSendsSaveApplicationToEveryFrame)
     spy::clear();
     ASSERT_EQ(raise(GetParam()), 0);
 
-    // The request arrives through the event loop; the main loop then gets a
-    // posted message.
+    // The request arrives through the event loop as posted messages.
     QMSG q{};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool gotPosted = false;
-    while (!gotPosted && std::chrono::steady_clock::now() < deadline)
-        gotPosted = WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE);
-    ASSERT_TRUE(gotPosted);
-    EXPECT_EQ(q.msg, static_cast<ULONG>(WM_NULL));
-    EXPECT_EQ(q.hwnd, NULLHANDLE);
+    std::vector<HWND> postedTo;
+    while (postedTo.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        if (!WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE))
+            continue;
+        if (q.msg == WM_SAVEAPPLICATION)
+            postedTo.push_back(q.hwnd);
+        WinDispatchMsg(1, &q);
+    }
+    std::sort(postedTo.begin(), postedTo.end());
+    std::vector<HWND> expected(frames, frames + 2);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(postedTo, expected);
     // signal
     const std::vector<spy::Expected> seq = {
         {0, WM_SAVEAPPLICATION, 0, 0, 0},

@@ -37,14 +37,68 @@ TEST_F(AutosaveTest, StartWithAnEmptyListSavesOnce)
     EXPECT_EQ(ReadAll(notesPath).size(), 21u);
 }
 
-TEST_F(AutosaveTest, FetchingATextCancelsThePendingSave)
+// Typing, then a click elsewhere (the title is rebuilt, the text fetched):
+// the change still reaches the disk without any further action.
+TEST_F(AutosaveTest, FetchingATextKeepsThePendingSave)
 {
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    DisplayOf(list->notes[n])->Edit("typed");
+    list->notes[n]->Title();
+    EXPECT_EQ(autosaveCountdown, 1);
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(notesPath + ".bak"); }, 5s));
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "typed");
+}
+
+TEST_F(AutosaveTest, FurtherChangePostponesTheSave)
+{
+    theSettings->SetLong(PI_AUTOSAVE_DELAY, 2);
+    MakeList(notesPath);
+    USHORT n = list->NewBlank();
+    DisplayOf(list->notes[n])->Edit("first");
+    ASSERT_TRUE(PumpUntil([&] { return autosaveCountdown == 1; }, 5s));
+    DisplayOf(list->notes[n])->Edit("second");
+    EXPECT_EQ(autosaveCountdown, 2);
+    EXPECT_FALSE(Saved());
+    ASSERT_TRUE(PumpUntil([&] { return Saved(); }, 5s));
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "second");
+}
+
+TEST_F(AutosaveTest, DelayZeroNeverSaves)
+{
+    theSettings->SetLong(PI_AUTOSAVE_DELAY, 0);
     MakeList(notesPath);
     USHORT n = list->NewBlank();
     DisplayOf(list->notes[n])->Edit("typed");
     list->notes[n]->Title();
-    EXPECT_EQ(autosaveCountdown, 0);
     EXPECT_FALSE(PumpUntil([&] { return Saved(); }, 2500ms));
+}
+
+// Loading puts nothing on the countdown, and an idle countdown stays 0: it
+// never wraps round to a save 18 hours later.
+TEST_F(AutosaveTest, StartWithNotesLeavesNothingPending)
+{
+    MakeList(notesPath);
+    DisplayOf(list->notes[list->NewBlank()])->Edit("kept");
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    Bytes saved = ReadAll(notesPath);
+    std::filesystem::remove(notesPath + ".bak");
+
+    MakeList(notesPath);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_EQ(autosaveCountdown, 0);
+    bool stayedZero = true;
+    EXPECT_FALSE(PumpUntil([&] {
+        stayedZero = stayedZero && autosaveCountdown == 0;
+        return std::filesystem::exists(notesPath + ".bak");
+    }, 2500ms));
+    EXPECT_TRUE(stayedZero);
+    EXPECT_EQ(ReadAll(notesPath), saved);
 }
 
 TEST_F(AutosaveTest, NothingIsSavedAfterStop)

@@ -318,8 +318,16 @@ TEST_F(NoteDisplay1Test, SetModifiedDrivesTheCountdown)
     pnd->SetModified(TRUE);
     EXPECT_EQ(pnd->modified, 1u);
     EXPECT_EQ(autosaveCountdown, 10);
+    // Taking the text over does not cancel the save of a change not yet on disk.
     pnd->SetModified(FALSE);
     EXPECT_EQ(pnd->modified, 0u);
+    EXPECT_EQ(autosaveCountdown, 10);
+    AutosaveSaving();  // as a save does: the change is on its way to the disk
+    pnd->SetModified(TRUE);
+    pnd->SetModified(FALSE);
+    EXPECT_EQ(autosaveCountdown, 10);
+    AutosaveSaving();
+    pnd->SetModified(FALSE);
     EXPECT_EQ(autosaveCountdown, 0);
     theSettings->SetLong(PI_AUTOSAVE_DELAY, 65536 + 7);  // 16 bits of it
     pnd->SetModified(TRUE);

@@ -214,7 +214,6 @@ TEST_F(NotesFileTest, SaveThatFailsPartWayChangesNothingOnDisk)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
         rlimit limit = {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         int result = list->Save(notesPath.c_str());

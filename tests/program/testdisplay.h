@@ -84,8 +84,10 @@ public:
     void SetModified(BOOL flag) override
     {
         modified = flag;
-        autosaveCountdown =
-            flag ? static_cast<uint16_t>(theSettings->GetLong(PI_AUTOSAVE_DELAY)) : 0;
+        if (flag)
+            AutosaveChanged();
+        else
+            AutosaveFetched();
     }
     BOOL Find(LONG*) override { return FALSE; }
 
@@ -179,7 +181,7 @@ protected:
         theSettings->SetString(PI_FILES_NOTES, notesPath.c_str());
         makeNoteDisplay_1 = MakeTestDisplay;
         makeOutputDialog = nullptr;
-        autosaveCountdown = 0;
+        AutosaveLoaded();  // nothing pending from an earlier test
     }
 
     void TearDown() override
@@ -198,6 +200,7 @@ protected:
     {
         DestroyList();
         list = new NoteList(path.c_str());
+        ReleaseAutosave();  // as start-up does when it reaches the message loop
         return list;
     }
 

@@ -1,0 +1,220 @@
+#include "app/instance.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "notelist/notelistdisplay_1.h"
+#include "notes/autosave.h"
+#include "notes/filesafety.h"
+#include "notes/notelist.h"
+
+namespace {
+
+// Posted by the listening thread when a second start asks for the window.
+const ULONG WM_BRING_FORWARD = WM_USER + 1;
+const char* const INSTANCE_CLASS = "jotta.wc.instance";
+// How long a second start waits for the first one to answer.
+const int ANSWER_TIMEOUT_MS = 3000;
+
+struct InstanceState {
+    int listenFd = -1;          // the bound socket: holding it is holding the lock
+    std::thread listener;       // answers second starts
+    HWND hwnd = NULLHANDLE;     // the object window that brings the list forward
+    bool starting = true;       // start-up has not reached the message loop
+
+    // A process that ends through exit() (the X connection lost) must not
+    // abort on a thread still listening.
+    ~InstanceState()
+    {
+        if (listener.joinable())
+            listener.detach();
+    }
+};
+
+InstanceState state;
+
+// The real path of the notes file, also when it does not exist yet.
+std::string RealPathOf(const char* path)
+{
+    std::string file = FollowLinks(path);
+    size_t slash = file.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : file.substr(0, slash ? slash : 1);
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    char real[PATH_MAX];
+    if (!realpath(folder.c_str(), real))
+        return file;
+    std::string result = real;
+    if (result != "/")
+        result += "/";
+    return result + base;
+}
+
+// The lock is an abstract socket named after the real path: only one
+// process can bind it, a crashed one holds nothing, and a second start can
+// reach the first through it.
+sockaddr_un AddressFor(const std::string& realPath, socklen_t* length)
+{
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a: stable across builds
+    for (unsigned char c : realPath) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[64];
+    int n = std::snprintf(name, sizeof name, "jotta-notes-%016llx",
+                          static_cast<unsigned long long>(hash));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name, static_cast<size_t>(n));
+    *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+    return addr;
+}
+
+// Asks the program that holds the lock to come forward; true when it answered.
+bool AskFirstProgram(const sockaddr_un& addr, socklen_t length)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
+        char c = 'F';
+        pollfd p{fd, POLLIN, 0};
+        answered = write(fd, &c, 1) == 1 && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 &&
+                   read(fd, &c, 1) == 1;
+    }
+    close(fd);
+    return answered;
+}
+
+void Listen()
+{
+    for (;;) {
+        int fd = accept4(state.listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;  // the socket was shut down: the program ends
+        }
+        char c;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 && read(fd, &c, 1) == 1) {
+            WinPostMsg(state.hwnd, WM_BRING_FORWARD, nullptr, nullptr);
+            c = 'K';
+            ssize_t n = write(fd, &c, 1);
+            (void)n;  // the asker gone meanwhile changes nothing here
+        }
+        close(fd);
+    }
+}
+
+void BringListForward()
+{
+    NoteList* pnl = theNoteList;
+    auto* pnld = pnl ? dynamic_cast<NotelistDisplay_1*>(pnl->pnld) : nullptr;
+    if (!pnld || !pnld->hwndFrame)
+        return;
+    ULONG fl = SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER;
+    SWP swp;
+    if (WinQueryWindowPos(pnld->hwndFrame, &swp) && (swp.fl & SWP_MINIMIZE))
+        fl |= SWP_RESTORE;
+    WinSetWindowPos(pnld->hwndFrame, HWND_TOP, 0, 0, 0, 0, fl);
+}
+
+MRESULT InstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_BRING_FORWARD:
+        BringListForward();
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// Before the message loop nothing has changed: the notes file is left as it
+// is and the program ends at once, whatever box of the start-up is open.
+BOOL SessionEndDuringStartUp()
+{
+    if (!state.starting)
+        return FALSE;
+    StopAutosave();
+    delete theSettings;
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+}  // namespace
+
+void CatchSessionEndAtStartUp()
+{
+    state.starting = true;
+    PmSetSessionEndHandler(SessionEndDuringStartUp);
+}
+
+bool BeginInstance(const char* path)
+{
+    if (!path || !*path)
+        return true;
+    socklen_t length;
+    sockaddr_un addr = AddressFor(RealPathOf(path), &length);
+    // A first program that is just ending frees the name in a moment.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0 && listen(fd, 4) == 0) {
+            state.listenFd = fd;
+            break;
+        }
+        int err = errno;
+        close(fd);
+        if (err != EADDRINUSE)
+            break;  // no lock to be had here: the program runs all the same
+        if (AskFirstProgram(addr, length))
+            return false;
+        DosSleep(200);
+    }
+    if (state.listenFd < 0)
+        return true;
+    static bool registered = false;
+    if (!registered)
+        registered = WinRegisterClass(hab, INSTANCE_CLASS, InstanceWndProc, 0, 0) != FALSE;
+    state.hwnd = WinCreateWindow(HWND_OBJECT, INSTANCE_CLASS, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                 HWND_BOTTOM, 0, nullptr, nullptr);
+    state.listener = std::thread(Listen);
+    return true;
+}
+
+void InstanceRunning()
+{
+    state.starting = false;
+    ReleaseAutosave();
+}
+
+void EndInstance()
+{
+    if (state.listenFd >= 0) {
+        shutdown(state.listenFd, SHUT_RDWR);
+        if (state.listener.joinable())
+            state.listener.join();
+        close(state.listenFd);
+        state.listenFd = -1;
+    }
+    if (state.hwnd)
+        WinDestroyWindow(state.hwnd);
+    state.hwnd = NULLHANDLE;
+    PmSetSessionEndHandler(nullptr);
+}

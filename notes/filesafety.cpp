@@ -1,0 +1,177 @@
+#include "notes/filesafety.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int RenameNoReplace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: test first; no other program of ours
+    // works in this folder (one program per notes file).
+    struct stat st;
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash ? slash : 1);
+}
+
+// Whether name is prefix followed by "<digits>.<digits>", and the pid in it.
+bool MatchesLeftover(const char* name, const std::string& prefix, long* pid)
+{
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    const char* p = name + prefix.size();
+    char* end;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    *pid = std::strtol(p, &end, 10);
+    if (*end != '.' || !std::isdigit(static_cast<unsigned char>(end[1])))
+        return false;
+    for (p = end + 1; *p; p++)
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int (*notesFileSync)(int fd) = fsync;
+int (*renameNoReplace)(const char* from, const char* to) = RenameNoReplace;
+
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    // As the kernel does, a chain of more than 40 links is a loop.
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return current;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/' && current.find('/') != std::string::npos)
+            target = FolderOf(current) + "/" + target;
+        current = target;
+    }
+    return current;
+}
+
+std::string FreshName(const std::string& path, const char* suffix)
+{
+    static unsigned counter = 0;
+    return path + suffix + std::to_string(getpid()) + "." + std::to_string(++counter);
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        notesFileSync(fd);
+        close(fd);
+    }
+}
+
+int CopyFile(const char* from, const char* to)
+{
+    int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        int err = errno;
+        close(in);
+        return err;
+    }
+    int err = 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t done = 0; done < got && !err;) {
+            ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                err = errno;
+            else if (put > 0)
+                done += put;
+        }
+        if (err)
+            break;
+    }
+    if (!err && notesFileSync(out) != 0)
+        err = errno;
+    if (close(out) != 0 && !err)
+        err = errno;
+    close(in);
+    if (err)
+        unlink(to);
+    return err;
+}
+
+int KeepAside(const std::string& path, std::string& kept)
+{
+    kept = path + ".unreadable";
+    for (unsigned n = 1; n < 10000; n++) {
+        if (renameNoReplace(path.c_str(), kept.c_str()) == 0) {
+            SyncFolderOf(path);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+        kept = path + ".unreadable." + std::to_string(n);
+    }
+    return EEXIST;
+}
+
+void RemoveLeftovers(const std::string& file)
+{
+    std::string folder = FolderOf(file);
+    size_t slash = file.find_last_of('/');
+    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string ours = base + ".tmp.";
+    std::string backups = base + ".bak.tmp.";
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return;
+    while (dirent* e = readdir(d)) {
+        long pid = 0;
+        if (!MatchesLeftover(e->d_name, ours, &pid) && !MatchesLeftover(e->d_name, backups, &pid))
+            continue;
+        // Another program's save may still be writing its file.
+        if (pid != getpid() && pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM))
+            continue;
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}

@@ -1,0 +1,39 @@
+// The file operations behind a safe save of the notes file: following
+// symbolic links, temporary names, syncing, keeping an unreadable file aside
+// and removing what a killed save left behind.
+#pragma once
+
+#include <string>
+
+// Syncs one open file or folder to the disk; 0 or -1 with errno. Every sync
+// of a save goes through it, so that tests can see which files were synced.
+extern int (*notesFileSync)(int fd);
+
+// Renames from to to, never over an existing file; 0 or -1 with errno. Tests
+// point it elsewhere to make keeping a file aside fail.
+extern int (*renameNoReplace)(const char* from, const char* to);
+
+// The file a path names once every symbolic link on it has been followed
+// (also when the last target does not exist). Relative links are taken from
+// their own folder.
+std::string FollowLinks(const std::string& path);
+
+// A name beside path that no file of ours has yet: path + suffix + pid + "." +
+// counter. RemoveLeftovers recognises exactly this pattern.
+std::string FreshName(const std::string& path, const char* suffix);
+
+// Syncs the folder that holds path, so that a rename in it is on the disk.
+void SyncFolderOf(const std::string& path);
+
+// Copies the file at from into a new file at to (which must not exist); 0 or
+// the errno of the first failure, with nothing left at to.
+int CopyFile(const char* from, const char* to);
+
+// Renames path to "<path>.unreadable", or the first free
+// "<path>.unreadable.N"; 0 and the name in kept, or the errno of the failure.
+int KeepAside(const std::string& path, std::string& kept);
+
+// Removes the temporary files that a killed save of file left beside it
+// ("<file>.tmp.<pid>.<n>" and "<file>.bak.tmp.<pid>.<n>"), of this process or
+// of a process that no longer runs.
+void RemoveLeftovers(const std::string& file);
