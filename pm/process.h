@@ -23,6 +23,7 @@ struct Process {
     bool classesRegistered = false;
 
     HWND activeFrame = NULLHANDLE;   // the active top-level window
+    HWND activateWhenIdle = NULLHANDLE;  // frame mapped last, activated once events run
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
 
     // Global for all cross-thread sends: a sender waits on it for its result.
