@@ -436,6 +436,9 @@ void CountRequests(const Program& prog, int n, const fs::path& scratch, Figures&
     std::error_code ec;
     auto startupBytes = fs::file_size(log, ec);
     Stop(pid, SIGTERM, 15000);
+    // xtrace leaves its listening socket behind when it is stopped.
+    std::error_code gone;
+    fs::remove("/tmp/.X11-unix/X" + std::to_string(desk.number + 100), gone);
     if (!shown || ec) {
         f.roundTrips = f.stateMsgs = -1;
         return;
