@@ -11,7 +11,7 @@ PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
 PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install and package (file: the .deb's dependencies), the Wayland start test
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build build-asan test-headless test-x11 test-asan bench clean
+.PHONY: run test deps build build-asan test-headless test-x11 test-asan bench bench-deps clean
 
 # A start from a terminal keeps its notes in the current folder: this one.
 run: build
@@ -59,7 +59,21 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 --output-on-failure'
 
-bench: build
+# Only the benchmarks need these: the program measured beside ours, and the
+# X protocol tracer that counts round trips.
+BENCH_PACKAGES := xpad xtrace
+
+bench-deps:
+	@missing=""; for p in $(BENCH_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing || \
+	  { $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; }; \
+	fi
+
+bench: build bench-deps
 	cd $(BUILD) && for b in bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:

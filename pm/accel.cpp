@@ -19,7 +19,17 @@ struct AccelTables {
     std::mutex mutex;
     std::vector<std::unique_ptr<AccelTable>> handles;
     std::vector<uint16_t> generations;
+    size_t used = 0;       // slots holding a table
+    size_t firstFree = 0;  // no free slot below this index
+    size_t sweepAt = 64;   // slots in use at which tables of gone frames are looked for
 };
+
+void release(AccelTables& t, size_t index)
+{
+    t.handles[index].reset();
+    --t.used;
+    t.firstFree = std::min(t.firstFree, index);
+}
 
 AccelTables& tables()
 {
@@ -46,20 +56,29 @@ AccelTable* lookup(HACCEL haccel)
     return t.handles[index].get();
 }
 
-// A table goes with its frame, as it would on the original platform; the
-// handles of frames that are gone are freed when a new table is loaded.
+// A table goes with its frame, as it would on the original platform: the
+// tables of frames that are gone are freed as new ones are loaded, once
+// their number has doubled since the last look, so that loading a table for
+// each of many frames never walks all of them.
 void freeOrphans()
 {
     AccelTables& t = tables();
-    for (auto& entry : t.handles) {
-        if (!entry || entry->frames.empty())
+    if (t.used < t.sweepAt)
+        return;
+    size_t live = 0;
+    for (size_t i = 0; i < t.handles.size(); ++i) {
+        auto& entry = t.handles[i];
+        if (!entry)
             continue;
-        bool anyAlive = false;
+        bool anyAlive = entry->frames.empty();
         for (HWND f : entry->frames)
             anyAlive = anyAlive || win(f) != nullptr;
-        if (!anyAlive)
-            entry.reset();
+        if (anyAlive)
+            ++live;
+        else
+            release(t, i);
     }
+    t.sweepAt = 2 * live + 64;
 }
 
 USHORT keyModifiers(USHORT fsKC)
@@ -140,11 +159,12 @@ HACCEL WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
     std::lock_guard lock(t.mutex);
     freeOrphans();
     size_t index = t.handles.size();
-    for (size_t i = 0; i < t.handles.size(); ++i)
+    for (size_t i = t.firstFree; i < t.handles.size(); ++i)
         if (!t.handles[i]) {
             index = i;
             break;
         }
+    t.firstFree = index + 1;
     if (index == t.handles.size()) {
         if (index >= 0xFFFF)
             return NULLHANDLE;
@@ -156,6 +176,7 @@ HACCEL WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
         gen = 1;
     t.generations[index] = gen;
     t.handles[index] = std::move(table);
+    ++t.used;
     return makeHandle(index, gen);
 }
 
@@ -195,6 +216,6 @@ BOOL WinDestroyAccelTable(HACCEL haccel)
     for (HWND f : table->frames)
         if (Window* w = win(f); w && w->accel == haccel)
             w->accel = NULLHANDLE;
-    t.handles[(haccel & 0xFFFF) - 1].reset();
+    release(t, (haccel & 0xFFFF) - 1);
     return TRUE;
 }

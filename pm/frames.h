@@ -20,6 +20,7 @@ struct FrameData {
     HWND hwndMinMax = NULLHANDLE;     // FID_MINMAX, attached or not
     QIcon icon;                       // FCF_ICON's picture, or none
     bool skipTaskbar = true;          // no visible switch entry: kept off the task bar
+    int x11Skip = -1;                 // skip state last put on the X window: -1 never, 0 off, 1 on
 };
 
 bool isFrameWindow(const Window* w);
@@ -50,9 +51,12 @@ bool titleRowAttached(Window* frame);
 
 // Switch list (switchlist.cpp).
 void switchListWindowDestroyed(HWND hwnd);
-// Puts the frame's task-bar state on its native window (called when the
-// frame is about to be mapped, and whenever its entries change).
-void applyTaskbarState(Window* frame, bool mapped);
+// Follows a change of the frame's entries: a shown frame asks the window
+// manager, only when the state differs from what it was last told.
+void applyTaskbarState(Window* frame);
+// Puts the frame's task-bar state on its native window just before it is
+// mapped; mappedBefore: shown and hidden again earlier.
+void prepareTaskbarStateForMap(Window* frame, bool mappedBefore);
 // Whether pm keeps the frame off the desktop's task bar at this moment.
 bool frameSkipsTaskbar(HWND frame);
 

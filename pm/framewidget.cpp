@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 
 namespace pm {
@@ -20,6 +19,9 @@ public:
     {
         setMouseTracking(true);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // Mapping asks the window manager for no activation: the frame shown
+        // last is activated once the program is back in its event loop.
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
     }
 
     // Follows the mouse ourselves: the window manager could not do it.
@@ -40,6 +42,7 @@ private:
     Qt::Edges dragEdges;       // the edges being sized
     QPoint pressGlobal;        // where the mouse went down
     SWP startSwp{};            // the frame's position then
+    bool shownBefore = false;  // mapped once already (and hidden since)
 };
 
 Window* frameOfWidget(QWidget* w)
@@ -63,19 +66,11 @@ void FrameWidget::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     // Before the window is mapped: the task-bar state goes on as a property.
-    // A window manager that is still unmanaging the window from an earlier
-    // hide may drop that property, so once mapped the state is asked for
-    // again.
     Window* f = frameOfWidget(this);
-    if (!f)
+    if (!f || e->spontaneous())
         return;
-    applyTaskbarState(f, false);
-    HWND hwnd = f->hwnd;
-    QTimer::singleShot(0, this, [hwnd] {
-        Window* w = win(hwnd);
-        if (w && w->widget && w->widget->isVisible())
-            applyTaskbarState(w, true);
-    });
+    prepareTaskbarStateForMap(f, shownBefore);
+    shownBefore = true;
 }
 
 Qt::Edges FrameWidget::edgesAt(const QPoint& pos)

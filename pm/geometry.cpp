@@ -1,12 +1,15 @@
 // Positions, sizes, visibility, minimized and maximized states, activation,
 // and keeping widgets in line with the window records.
+#include "frames.h"
 #include "process.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace pm {
 
@@ -79,6 +82,24 @@ void setRect(Window* w, LONG x, LONG y, LONG cx, LONG cy)
     followRestore(w);
     syncWidget(w);
     sendSize(w, oldcx, oldcy);
+}
+
+// A frame that is mapped gets the activation the window manager would give
+// it, but only once the program is back in its event loop: of many frames
+// shown in one go (start-up) only the last one is activated, so neither the
+// window manager nor Qt goes through every window's activation.
+void activateWhenIdle(Window* w)
+{
+    Process& p = process();
+    bool scheduled = p.activateWhenIdle != NULLHANDLE;
+    p.activateWhenIdle = w->hwnd;
+    if (scheduled)
+        return;
+    QTimer::singleShot(0, qApp, [] {
+        Window* f = win(std::exchange(process().activateWhenIdle, NULLHANDLE));
+        if (f && f->visible() && !f->minimized && f->widget && f->widget->isVisible())
+            f->widget->activateWindow();
+    });
 }
 
 SWP currentSwp(Window* w)
@@ -230,8 +251,11 @@ void syncWidget(Window* w)
                 widget->showMinimized();
         } else if (!widget->isVisible() || widget->isMinimized() ||
                    (widget->isMaximized() && !w->maximized)) {
+            bool mapping = !widget->isVisible();
             widget->showNormal();
             widget->setGeometry(g);
+            if (mapping && isFrameWindow(w))
+                activateWhenIdle(w);
         }
     } else {
         QRect g = toQt(w);
@@ -421,6 +445,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
 
     if ((fl & SWP_ACTIVATE) && top) {
         if (w->widget && w->visible()) {
+            // Asked for now: a frame mapped a moment ago no longer takes it.
+            process().activateWhenIdle = NULLHANDLE;
             SyncGuard guard;
             w->widget->raise();
             w->widget->activateWindow();

@@ -13,6 +13,7 @@ struct Process {
     std::recursive_mutex tableMutex;
     std::vector<std::unique_ptr<Window>> table;  // index 0..4 reserved
     std::vector<uint16_t> generations;
+    size_t firstFreeSlot = 0;        // no free slot of the table below this index
     std::map<std::string, std::unique_ptr<WindowClass>> classes;
     std::vector<std::unique_ptr<Queue>> queues;
 
@@ -23,6 +24,7 @@ struct Process {
     bool classesRegistered = false;
 
     HWND activeFrame = NULLHANDLE;   // the active top-level window
+    HWND activateWhenIdle = NULLHANDLE;  // frame mapped last, activated once events run
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
 
     // Global for all cross-thread sends: a sender waits on it for its result.

@@ -5,41 +5,34 @@
 #include "frames.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 
 namespace pm {
 
 namespace {
 
-struct SwitchEntry {
-    HSWITCH handle;  // never reused within the process
-    SWCNTRL ctl;     // as the program gave it, title cut to MAXNAMEL
-};
-
 struct SwitchList {
     std::mutex mutex;
-    std::vector<SwitchEntry> entries;
-    HSWITCH next = 1;
+    std::map<HSWITCH, SWCNTRL> entries;  // by handle, which is creation order
+    // The entries of each window, so that finding them never walks the list.
+    std::unordered_map<HWND, std::set<HSWITCH>> byWindow;
+    HSWITCH next = 1;  // never reused within the process
 };
 
 SwitchList& switchList()
 {
     static SwitchList* list = new SwitchList;
     return *list;
-}
-
-SwitchEntry* findEntry(SwitchList& l, HSWITCH hsw)
-{
-    auto it = std::find_if(l.entries.begin(), l.entries.end(),
-                           [hsw](const SwitchEntry& e) { return e.handle == hsw; });
-    return it == l.entries.end() ? nullptr : &*it;
 }
 
 SWCNTRL copyControl(const SWCNTRL& in)
@@ -49,87 +42,91 @@ SWCNTRL copyControl(const SWCNTRL& in)
     return out;
 }
 
+void unindex(SwitchList& l, HWND hwnd, HSWITCH hsw)
+{
+    auto it = l.byWindow.find(hwnd);
+    if (it == l.byWindow.end())
+        return;
+    it->second.erase(hsw);
+    if (it->second.empty())
+        l.byWindow.erase(it);
+}
+
 bool hasVisibleEntry(HWND frame)
 {
     SwitchList& l = switchList();
     std::lock_guard lock(l.mutex);
-    return std::any_of(l.entries.begin(), l.entries.end(), [frame](const SwitchEntry& e) {
-        return e.ctl.hwnd == frame && (e.ctl.uchVisibility & SWL_VISIBLE);
-    });
+    auto it = l.byWindow.find(frame);
+    if (it == l.byWindow.end())
+        return false;
+    for (HSWITCH hsw : it->second)
+        if (auto e = l.entries.find(hsw); e != l.entries.end() && (e->second.uchVisibility & SWL_VISIBLE))
+            return true;
+    return false;
 }
 
 // ---- X11 -------------------------------------------------------------------------
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
+struct StateAtoms {
+    xcb_connection_t* connection = nullptr;  // the atoms were made on it
+    xcb_atom_t state = XCB_ATOM_NONE;        // _NET_WM_STATE
+    xcb_atom_t ours[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};  // skip taskbar, skip pager
+};
+
+// Looked up once per connection: the three requests go out together.
+const StateAtoms* stateAtoms()
 {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    free(r);
-    return a;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return nullptr;
+    static StateAtoms atoms;
+    if (atoms.connection == c)
+        return &atoms;
+    const char* names[3] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_STATE_SKIP_PAGER"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t got[3];
+    for (int i = 0; i < 3; ++i) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, cookies[i], nullptr);
+        got[i] = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        free(r);
+    }
+    if (got[0] == XCB_ATOM_NONE || got[1] == XCB_ATOM_NONE || got[2] == XCB_ATOM_NONE)
+        return nullptr;
+    atoms = StateAtoms{c, got[0], {got[1], got[2]}};
+    return &atoms;
 }
 
-// Not yet mapped: the window manager reads the property when it maps the
-// window, and Qt keeps what it finds there.
-void setStateProperty(xcb_connection_t* c, xcb_window_t wid, xcb_atom_t netWmState,
-                      const xcb_atom_t ours[2], bool skip)
+xcb_window_t nativeWindow(Window* frame)
 {
-    std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, wid, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (r && r->format == 32 && r->type == XCB_ATOM_ATOM) {
-        auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-        atoms.assign(v, v + xcb_get_property_value_length(r) / 4);
-    }
-    free(r);
-    for (int i = 0; i < 2; ++i) {
-        atoms.erase(std::remove(atoms.begin(), atoms.end(), ours[i]), atoms.end());
-        if (skip)
-            atoms.push_back(ours[i]);
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, netWmState, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(atoms.size()), atoms.data());
+    QWidget* w = frame->widget;
+    return w && w->isWindow() && w->windowHandle() ? static_cast<xcb_window_t>(w->winId()) : 0;
 }
 
 // Mapped: the window manager owns the property; it is asked to change it.
-void requestState(xcb_connection_t* c, xcb_window_t wid, xcb_atom_t netWmState,
-                  const xcb_atom_t ours[2], bool skip)
+void requestState(const StateAtoms& a, xcb_window_t wid, bool skip)
 {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(a.connection)).data;
     if (!screen)
         return;
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = wid;
-    ev.type = netWmState;
+    ev.type = a.state;
     ev.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
-    ev.data.data32[1] = ours[0];
-    ev.data.data32[2] = ours[1];
+    ev.data.data32[1] = a.ours[0];
+    ev.data.data32[2] = a.ours[1];
     ev.data.data32[3] = 1;  // a normal application asks
-    xcb_send_event(c, 0, screen->root,
+    xcb_send_event(a.connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
-}
-
-void applyOnX11(QWidget* widget, bool skip, bool mapped)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || !widget->windowHandle())
-        return;
-    auto wid = static_cast<xcb_window_t>(widget->winId());
-    xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t ours[2] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                atom(c, "_NET_WM_STATE_SKIP_PAGER")};
-    // The property also covers a window shown a moment ago that the window
-    // manager has not taken on yet; it ignores the property once it has.
-    setStateProperty(c, wid, netWmState, ours, skip);
-    if (mapped)
-        requestState(c, wid, netWmState, ours, skip);
-    xcb_flush(c);
+    xcb_flush(a.connection);
 }
 
 void entriesChanged(HWND hwnd)
@@ -137,19 +134,67 @@ void entriesChanged(HWND hwnd)
     Window* w = win(hwnd);
     Window* f = w ? frameOf(w) : nullptr;
     if (isFrameWindow(f))
-        applyTaskbarState(f, f->widget && f->widget->isVisible());
+        applyTaskbarState(f);
 }
 
 }  // namespace
 
-void applyTaskbarState(Window* frame, bool mapped)
+void applyTaskbarState(Window* frame)
 {
     FrameData* fd = frameData(frame);
     if (!fd)
         return;
     fd->skipTaskbar = !hasVisibleEntry(frame->hwnd);
-    if (frame->widget && frame->widget->isWindow())
-        applyOnX11(frame->widget, fd->skipTaskbar, mapped);
+    // A frame not shown yet gets its state as it is mapped.
+    if (!frame->widget || !frame->widget->isVisible())
+        return;
+    bool told = fd->x11Skip > 0;
+    if (told == fd->skipTaskbar)
+        return;
+    const StateAtoms* a = stateAtoms();
+    xcb_window_t wid = nativeWindow(frame);
+    if (!a || !wid)
+        return;
+    requestState(*a, wid, fd->skipTaskbar);
+    fd->x11Skip = fd->skipTaskbar ? 1 : 0;
+}
+
+void prepareTaskbarStateForMap(Window* frame, bool mappedBefore)
+{
+    FrameData* fd = frameData(frame);
+    if (!fd)
+        return;
+    fd->skipTaskbar = !hasVisibleEntry(frame->hwnd);
+    const StateAtoms* a = stateAtoms();
+    xcb_window_t wid = nativeWindow(frame);
+    if (!a || !wid)
+        return;
+    // The window manager reads the property as it maps the window, and Qt
+    // adds its own states to what it finds there; a window that never had
+    // ours needs nothing.
+    if (fd->skipTaskbar) {
+        xcb_change_property(a->connection, XCB_PROP_MODE_REPLACE, wid, a->state, XCB_ATOM_ATOM,
+                            32, 2, a->ours);
+    } else if (fd->x11Skip > 0) {
+        xcb_delete_property(a->connection, wid, a->state);
+    } else {
+        fd->x11Skip = 0;
+        return;
+    }
+    fd->x11Skip = fd->skipTaskbar ? 1 : 0;
+    if (!fd->skipTaskbar || !mappedBefore)
+        return;
+    // A window manager still unmanaging the window from an earlier hide may
+    // drop that property, so once mapped the state is asked for again.
+    HWND hwnd = frame->hwnd;
+    QTimer::singleShot(0, frame->widget, [hwnd] {
+        Window* w = win(hwnd);
+        FrameData* d = frameData(w);
+        const StateAtoms* atoms = stateAtoms();
+        xcb_window_t id = w ? nativeWindow(w) : 0;
+        if (d && d->skipTaskbar && atoms && id && w->widget->isVisible())
+            requestState(*atoms, id, true);
+    });
 }
 
 bool frameSkipsTaskbar(HWND hwnd)
@@ -162,9 +207,12 @@ void switchListWindowDestroyed(HWND hwnd)
 {
     SwitchList& l = switchList();
     std::lock_guard lock(l.mutex);
-    l.entries.erase(std::remove_if(l.entries.begin(), l.entries.end(),
-                                   [hwnd](const SwitchEntry& e) { return e.ctl.hwnd == hwnd; }),
-                    l.entries.end());
+    auto it = l.byWindow.find(hwnd);
+    if (it == l.byWindow.end())
+        return;
+    for (HSWITCH hsw : it->second)
+        l.entries.erase(hsw);
+    l.byWindow.erase(it);
 }
 
 }  // namespace pm
@@ -180,7 +228,8 @@ HSWITCH WinAddSwitchEntry(PSWCNTRL pswctl)
         SwitchList& l = switchList();
         std::lock_guard lock(l.mutex);
         hsw = l.next++;
-        l.entries.push_back(SwitchEntry{hsw, copyControl(*pswctl)});
+        l.entries.emplace(hsw, copyControl(*pswctl));
+        l.byWindow[pswctl->hwnd].insert(hsw);
     }
     entriesChanged(pswctl->hwnd);
     return hsw;
@@ -190,10 +239,13 @@ HSWITCH WinQuerySwitchHandle(HWND hwnd, PID pid)
 {
     SwitchList& l = switchList();
     std::lock_guard lock(l.mutex);
-    for (const SwitchEntry& e : l.entries) {
-        if (hwnd != NULLHANDLE ? e.ctl.hwnd == hwnd : e.ctl.idProcess == pid)
-            return e.handle;
+    if (hwnd != NULLHANDLE) {
+        auto it = l.byWindow.find(hwnd);
+        return it == l.byWindow.end() ? NULLHANDLE : *it->second.begin();
     }
+    for (const auto& [hsw, ctl] : l.entries)
+        if (ctl.idProcess == pid)
+            return hsw;
     return NULLHANDLE;
 }
 
@@ -203,11 +255,12 @@ ULONG WinRemoveSwitchEntry(HSWITCH hsw)
     {
         SwitchList& l = switchList();
         std::lock_guard lock(l.mutex);
-        SwitchEntry* e = findEntry(l, hsw);
-        if (!e)
+        auto it = l.entries.find(hsw);
+        if (it == l.entries.end())
             return ERROR_INVALID_PARAMETER;
-        hwnd = e->ctl.hwnd;
-        l.entries.erase(l.entries.begin() + (e - l.entries.data()));
+        hwnd = it->second.hwnd;
+        unindex(l, hwnd, hsw);
+        l.entries.erase(it);
     }
     entriesChanged(hwnd);
     return NO_ERROR;
@@ -218,22 +271,33 @@ ULONG WinChangeSwitchEntry(HSWITCH hsw, PSWCNTRL pswctl)
     if (!pswctl)
         return ERROR_INVALID_PARAMETER;
     HWND before = NULLHANDLE;
+    bool visibilityChanged = false;
     {
         SwitchList& l = switchList();
         std::lock_guard lock(l.mutex);
-        SwitchEntry* e = findEntry(l, hsw);
-        if (!e)
+        auto it = l.entries.find(hsw);
+        if (it == l.entries.end())
             return ERROR_INVALID_PARAMETER;
-        before = e->ctl.hwnd;
+        SWCNTRL& ctl = it->second;
+        before = ctl.hwnd;
+        visibilityChanged = ((ctl.uchVisibility ^ pswctl->uchVisibility) & SWL_VISIBLE) != 0;
         // The entry keeps its process when the change does not name one.
-        PID pid = e->ctl.idProcess;
-        e->ctl = copyControl(*pswctl);
-        if (e->ctl.idProcess == 0)
-            e->ctl.idProcess = pid;
+        PID pid = ctl.idProcess;
+        ctl = copyControl(*pswctl);
+        if (ctl.idProcess == 0)
+            ctl.idProcess = pid;
+        if (ctl.hwnd != before) {
+            unindex(l, before, hsw);
+            l.byWindow[ctl.hwnd].insert(hsw);
+        }
     }
-    entriesChanged(before);
-    if (pswctl->hwnd != before)
+    // A new title alone leaves the task-bar state as it is.
+    if (pswctl->hwnd != before) {
+        entriesChanged(before);
         entriesChanged(pswctl->hwnd);
+    } else if (visibilityChanged) {
+        entriesChanged(before);
+    }
     return NO_ERROR;
 }
 
@@ -243,9 +307,9 @@ ULONG WinQuerySwitchEntry(HSWITCH hsw, PSWCNTRL pswctl)
         return ERROR_INVALID_PARAMETER;
     SwitchList& l = switchList();
     std::lock_guard lock(l.mutex);
-    SwitchEntry* e = findEntry(l, hsw);
-    if (!e)
+    auto it = l.entries.find(hsw);
+    if (it == l.entries.end())
         return ERROR_INVALID_PARAMETER;
-    *pswctl = e->ctl;
+    *pswctl = it->second;
     return NO_ERROR;
 }

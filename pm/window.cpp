@@ -39,8 +39,9 @@ HWND allocate(std::unique_ptr<Window> w)
     Process& p = process();
     std::lock_guard lock(p.tableMutex);
     ensureRoots();
+    // Creating many windows in a row never walks the whole table.
     size_t index = 0;
-    for (size_t i = FIRST_SLOT; i < p.table.size(); ++i)
+    for (size_t i = std::max(FIRST_SLOT, p.firstFreeSlot); i < p.table.size(); ++i)
         if (!p.table[i]) {
             index = i;
             break;
@@ -52,6 +53,7 @@ HWND allocate(std::unique_ptr<Window> w)
         p.table.emplace_back();
         p.generations.push_back(0);
     }
+    p.firstFreeSlot = index + 1;
     uint16_t gen = static_cast<uint16_t>(p.generations[index] + 1);
     if (gen == 0)
         gen = 1;
@@ -284,6 +286,7 @@ void destroyTree(Window* w)
         std::lock_guard lock(p.tableMutex);
         unlinkChild(win(w->parent), hwnd);
         gone = std::move(p.table[slotOf(hwnd)]);
+        p.firstFreeSlot = std::min(p.firstFreeSlot, slotOf(hwnd));
     }
 }
 

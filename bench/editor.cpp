@@ -1,0 +1,159 @@
+// Big notes in the editor: how long a note of one 3 MB line takes to load
+// and show, and how long a key typed into a note of 200 KB takes until the
+// window is repainted. Real note windows on Qt's offscreen platform; the
+// work between a key and its repaint is all done once the events that
+// follow the key have been served.
+//   bench_editor [keys]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "notedisplay/notedisplay_1.h"
+#include "notes/autosave.h"
+#include "notes/note.h"
+#include "notes/notelist.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void PutU16(std::string& b, unsigned v)
+{
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void PutU32(std::string& b, uint32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b += static_cast<char>((v >> (8 * k)) & 0xFF);
+}
+
+// A notes file of one note with this text, 240x180, word wrap on.
+void WriteNote(const fs::path& path, const std::string& text)
+{
+    std::string b = "Jotta notes file\r\n\x1A";
+    PutU16(b, 2);
+    b += '\0';
+    PutU16(b, 0);
+    PutU32(b, static_cast<uint32_t>(text.size()));
+    b += text;
+    b += '\x01';
+    for (int32_t v : {200, 300, 240, 180})
+        PutU32(b, static_cast<uint32_t>(v));
+    PutU32(b, 0);
+    for (int32_t v : {200, 300, 240, 180})
+        PutU16(b, static_cast<unsigned>(v));
+    for (uint32_t v : {1u, 0u, 0u, 1u, 0u, 0u, 1u})
+        PutU32(b, v);
+    PutU32(b, 0xFFFFDD);
+    PutU32(b, 0);
+    PutU16(b, 6);
+    b += "8.Helv";
+    std::ofstream(path, std::ios::binary) << b;
+}
+
+// Serves what is pending (layout, painting) without taking posted messages.
+void Serve()
+{
+    QMSG q;
+    for (int i = 0; i < 3; ++i)
+        WinPeekMsg(hab, &q, NULLHANDLE, WM_USER + 99, WM_USER + 99, PM_NOREMOVE);
+}
+
+NoteList* Load(const fs::path& path, double& ms)
+{
+    auto start = Clock::now();
+    auto* list = new NoteList(path.c_str());
+    Serve();
+    ms = MsSince(start);
+    autosaveCountdown = 0;
+    return list;
+}
+
+void Drop(NoteList* list)
+{
+    for (Note*& pn : list->notes) {
+        delete pn;
+        pn = nullptr;
+    }
+    delete list;
+    theNoteList = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string pattern = (fs::temp_directory_path() / "jotta-editor-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    fs::path dir = pattern;
+
+    hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    theSettings = new SettingsProfile(settingsItems, nullptr, PROFILE_VERSION);
+    theSettings->SetLong(PI_AUTOSAVE_DELAY, 0);
+
+    // One line of 3 MB, no line break anywhere.
+    std::string line;
+    while (line.size() < 3 * 1024 * 1024)
+        line += "lorem ipsum dolor sit amet ";
+    line.resize(3 * 1024 * 1024);
+    WriteNote(dir / "line.nld", line);
+    double lineMs = 0;
+    Drop(Load(dir / "line.nld", lineMs));
+
+    // 200 KB in lines of text; keys typed in the middle of it.
+    std::string text;
+    for (int i = 0; text.size() < 200 * 1024; ++i)
+        text += "line " + std::to_string(i) + " of a note that has grown over the years\r\n";
+    WriteNote(dir / "long.nld", text);
+    double longMs = 0;
+    NoteList* list = Load(dir / "long.nld", longMs);
+    auto* pnd = static_cast<NoteDisplay_1*>(list->notes[0]->pnd);
+    LONG middle = LONGFROMMR(WinSendMsg(pnd->hwndMle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)) / 2;
+    WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
+    Serve();
+    std::vector<double> perKey;
+    for (int k = 0; k < keys; ++k) {
+        char ch[] = "x";
+        auto start = Clock::now();
+        WinSendMsg(pnd->hwndMle, MLM_INSERT, MPFROMP(ch), nullptr);
+        Serve();
+        perKey.push_back(MsSince(start));
+    }
+    std::sort(perKey.begin(), perKey.end());
+
+    std::printf("\nBig notes in the editor (offscreen):\n");
+    std::printf("  a note of one 3 MB line loaded and shown in %.0f ms\n", lineMs);
+    std::printf("  a note of 200 KB loaded and shown in %.0f ms; a key to its repaint: "
+                "median %.2f ms, 90th %.2f ms, longest %.2f ms (%d keys)\n",
+                longMs, perKey[perKey.size() / 2], perKey[perKey.size() * 9 / 10], perKey.back(),
+                keys);
+    Drop(list);
+    StopAutosave();
+    fs::remove_all(dir);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}
