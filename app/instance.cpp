@@ -72,8 +72,11 @@ sockaddr_un AddressFor(const std::string& realPath, socklen_t* length)
         hash ^= c;
         hash *= 1099511628211ull;
     }
+    // Abstract names are shared by every user of the machine: the user id in
+    // the name keeps one user's programs from meeting another's.
     char name[64];
-    int n = std::snprintf(name, sizeof name, "jotta-notes-%016llx",
+    int n = std::snprintf(name, sizeof name, "jotta-notes-%u-%016llx",
+                          static_cast<unsigned>(getuid()),
                           static_cast<unsigned long long>(hash));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -82,14 +85,26 @@ sockaddr_un AddressFor(const std::string& realPath, socklen_t* length)
     return addr;
 }
 
+// True when the process at the other end of a connected socket runs as
+// this user: nobody else may end this program or be told to come forward.
+bool PeerIsThisUser(int fd)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred &&
+           cred.uid == getuid();
+}
+
 // Asks the program that holds the lock to come forward; true when it answered.
+// A name held by another user's process is no lock of ours: false, and this
+// program runs on.
 bool AskFirstProgram(const sockaddr_un& addr, socklen_t length)
 {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
     bool answered = false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0 && PeerIsThisUser(fd)) {
         char c = 'F';
         pollfd p{fd, POLLIN, 0};
         answered = write(fd, &c, 1) == 1 && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 &&
@@ -110,7 +125,7 @@ void Listen()
         }
         char c;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 && read(fd, &c, 1) == 1) {
+        if (PeerIsThisUser(fd) && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 && read(fd, &c, 1) == 1) {
             WinPostMsg(state.hwnd, WM_BRING_FORWARD, nullptr, nullptr);
             c = 'K';
             ssize_t n = write(fd, &c, 1);

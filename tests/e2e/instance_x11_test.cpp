@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,10 +76,14 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-    pid_t start(std::vector<std::string> args)
+    // uid: the user the program runs as (0: this test's own).
+    pid_t start(std::vector<std::string> args, uid_t uid = 0)
     {
         pid_t pid = fork();
         if (pid == 0) {
+            if (uid && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 ||
+                        setresuid(uid, uid, uid) != 0))
+                _exit(126);
             if (chdir(dir.c_str()) != 0)
                 _exit(127);
             std::vector<char*> argv{const_cast<char*>(JOTTA_EXE)};
@@ -153,6 +159,36 @@ TEST_F(InstanceEndToEnd, SecondStartBringsTheFirstForwardAndEnds)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(readAll(dir + "/jotta.nld").size(), 21u);
+}
+
+// Another user's program on the same notes path is not this user's lock: it
+// is neither asked to come forward nor able to keep this program from running.
+TEST_F(InstanceEndToEnd, AnotherUsersProgramDoesNotStopThisOne)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to start the program as another user";
+    const uid_t nobody = 65534;
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    pid_t theirs = start({"-a", "0"}, nobody);
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the other user's note list window did not appear";
+
+    pid_t mine = start({"-a", "0"});
+    // Mine keeps running with a window of its own.
+    EXPECT_TRUE(waitFor([&] {
+        std::istringstream in(run("xdotool search --onlyvisible --name '^Jotta  - Notelist$' 2>/dev/null"));
+        std::string a, b;
+        return static_cast<bool>(in >> a >> b);
+    })) << "this user's program showed no note list window of its own";
+    int status = 0;
+    EXPECT_EQ(waitpid(mine, &status, WNOHANG), 0) << "this user's program ended";
+
+    kill(mine, SIGTERM);
+    status = ended(mine);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    kill(theirs, SIGTERM);
+    ended(theirs);
 }
 
 TEST_F(InstanceEndToEnd, SessionEndDuringAStartUpBoxLeavesTheFileAlone)
