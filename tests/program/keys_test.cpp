@@ -158,8 +158,8 @@ TEST_F(KeysTest, TypingGoesOnAfterTheEditorIsMadeAnew)
 TEST_F(KeysTest, UndoReachesTypingFromBeforeTheEditorIsMadeAnew)
 {
     NoteDisplay_1* pnd = WindowOf(pn);
-    auto key = [this](Qt::Key key, Qt::KeyboardModifiers mods) {
-        return [=, this] { Press(QApplication::focusWidget(), key, mods); };
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods) {
+        return [=, this] { Press(QApplication::focusWidget(), k, mods); };
     };
     auto fromTheList = [&, this] {
         SelectNotes({0});
