@@ -6,13 +6,11 @@
 #include "displayprobe.h"
 #include "pm.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -22,72 +20,6 @@ namespace {
 
 constexpr int GO_ON = -1;
 constexpr long NOTES_HEADER_SIZE = 21;   // a notes file of no notes is its header alone
-
-bool isSet(const char* name)
-{
-    const char* v = getenv(name);
-    return v && *v;
-}
-
-enum class Platform { X11, Wayland, Other };
-
-Platform platformOf(std::string_view name)
-{
-    name = name.substr(0, name.find(':'));   // options follow a colon
-    if (name == "xcb")
-        return Platform::X11;
-    if (name.starts_with("wayland"))
-        return Platform::Wayland;
-    return Platform::Other;   // offscreen, vnc, eglfs and the like need no desktop
-}
-
-// What stops a start on that platform, or "" when nothing does.
-std::string missingFor(Platform platform)
-{
-    switch (platform) {
-    case Platform::X11:
-        if (!isSet("DISPLAY"))
-            return "DISPLAY is not set";
-        if (!PmXServerAnswers())
-            return std::string("no X server answers at DISPLAY=") + getenv("DISPLAY");
-        return "";
-    case Platform::Wayland:
-        return isSet("WAYLAND_DISPLAY") ? "" : "WAYLAND_DISPLAY is not set";
-    case Platform::Other:
-        return "";
-    }
-    return "";
-}
-
-// Chooses the platform when the user has not: X11 wherever its server
-// answers, since only there can the program place its windows and set their
-// task-bar state (a Wayland session runs it through XWayland), else Wayland.
-// Returns what is missing when neither will do; a choice of the user's
-// stands, and any platform of a list of them will do.
-std::string chooseDisplay()
-{
-    const char* chosen = getenv("QT_QPA_PLATFORM");
-    if (!chosen || !*chosen) {
-        std::string x11 = missingFor(Platform::X11);
-        if (x11.empty()) {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            return "";
-        }
-        return isSet("WAYLAND_DISPLAY") ? "" : x11;
-    }
-    std::string_view list(chosen);
-    std::string first;
-    for (size_t at = 0; at <= list.size();) {
-        size_t end = std::min(list.find(';', at), list.size());
-        std::string missing = missingFor(platformOf(list.substr(at, end - at)));
-        if (missing.empty())
-            return "";
-        if (first.empty())
-            first = missing;
-        at = end + 1;
-    }
-    return first;
-}
 
 // "$XDG_DATA_HOME/jotta"; as the XDG base directory rules ask, a relative
 // XDG_DATA_HOME is ignored in favour of ~/.local/share.
@@ -171,7 +103,7 @@ int PrepareDesktopStart()
         launch = v;
     unsetenv(DESKTOP_LAUNCH_VARIABLE);   // a matter of this start only
 
-    if (std::string missing = chooseDisplay(); !missing.empty()) {
+    if (std::string missing = PmChooseDisplay(); !missing.empty()) {
         std::fprintf(stderr, "jotta: cannot open the display: %s; Jotta needs an X11 or Wayland desktop\n",
                      missing.c_str());
         return 1;

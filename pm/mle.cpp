@@ -8,6 +8,7 @@
 // whatever the export format makes of it (CR LF or LF). Byte counts (import,
 // export, format text length) are those of the exported UTF-8 text.
 #include "controls.h"
+#include "process.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,7 +30,9 @@ namespace {
 class MleWidget;
 
 struct MleState {
+    HWND hwnd = NULLHANDLE;              // the editor's own handle
     std::unique_ptr<QTextDocument> doc;  // the text; lives as long as the window
+    QMetaObject::Connection watch;       // doc's changes reported to the owner
     QPointer<MleWidget> view;            // the widget showing doc, while seen
     QTextCursor cursor;                  // the selection while there is no widget
     bool changed = false;                // MLM_QUERYCHANGED: changed since last MLM_SETCHANGED
@@ -125,6 +128,15 @@ MleState::~MleState()
     // not keep pointing at the document that goes now.
     if (view)
         view->setDocument(nullptr);
+    QObject::disconnect(watch);
+    // An editor destroyed with an undo history leaves it for an editor made
+    // at once in its place.
+    Window* w = win(hwnd);
+    if (!w || !w->destroying || !(doc->isUndoAvailable() || doc->isRedoAvailable()))
+        return;
+    // A fresh layout: the old one still names the widget that goes.
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+    process().editorHistories.park(w->parent, w->id, std::move(doc));
 }
 
 // ---- text and positions -------------------------------------------------------
@@ -265,9 +277,29 @@ void replaceAll(HWND hwnd, MleState& s, const QString& text)
 
 // ---- messages -------------------------------------------------------------------
 
+// Reports the document's changes to the owner (MLN_CHANGE) and keeps
+// MLM_QUERYCHANGED's flag.
+void watchDocument(HWND hwnd, MleState& s)
+{
+    s.watch = QObject::connect(s.doc.get(), &QTextDocument::contentsChange, s.doc.get(),
+                               [hwnd](int, int removed, int added) {
+                                   if (removed == 0 && added == 0)
+                                       return;
+                                   MleState* s = mle(hwnd);
+                                   if (!s)
+                                       return;
+                                   s->changed = true;
+                                   if (s->batchDepth > 0)
+                                       s->batchChanged = true;
+                                   else
+                                       notifyOwner(hwnd, MLN_CHANGE);
+                               });
+}
+
 MRESULT create(HWND hwnd, Window* w)
 {
     auto s = std::make_unique<MleState>();
+    s->hwnd = hwnd;
     s->doc = std::make_unique<QTextDocument>();
     s->doc->setDocumentLayout(new QPlainTextDocumentLayout(s->doc.get()));
     s->doc->setUndoRedoEnabled(false);
@@ -276,19 +308,7 @@ MRESULT create(HWND hwnd, Window* w)
     s->cursor = QTextCursor(s->doc.get());
     s->wrap = (w->style & MLS_WORDWRAP) != 0;
     MleState* st = attachState(w, std::move(s));
-    QObject::connect(st->doc.get(), &QTextDocument::contentsChange, st->doc.get(),
-                     [hwnd](int, int removed, int added) {
-                         if (removed == 0 && added == 0)
-                             return;
-                         MleState* s = mle(hwnd);
-                         if (!s)
-                             return;
-                         s->changed = true;
-                         if (s->batchDepth > 0)
-                             s->batchChanged = true;
-                         else
-                             notifyOwner(hwnd, MLN_CHANGE);
-                     });
+    watchDocument(hwnd, *st);
     return nullptr;
 }
 
@@ -296,6 +316,44 @@ void showWrap(MleState& s)
 {
     if (s.view)
         s.view->setLineWrapMode(s.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+// An editor made in place of one destroyed a moment ago (same parent, same
+// id) takes over the old document with its undo history, once the program
+// has given it the same text and before it has a history of its own. A
+// different text never gets the old history.
+void adoptPredecessor(HWND hwnd, MleState& s)
+{
+    Window* w = win(hwnd);
+    if (!w || s.doc->isUndoAvailable() || s.doc->isRedoAvailable())
+        return;
+    QString text;
+    bool textRead = false;
+    std::unique_ptr<QTextDocument> doc = process().editorHistories.take(
+        w->parent, w->id, [&](const QTextDocument& old) {
+            if (!textRead) {
+                text = rawText(*s.doc);
+                textRead = true;
+            }
+            return rawText(old) == text;
+        });
+    if (!doc)
+        return;
+    QTextCursor sel = currentCursor(s);
+    int anchor = sel.anchor(), pos = sel.position();
+    QObject::disconnect(s.watch);
+    std::unique_ptr<QTextDocument> mine = std::move(s.doc);
+    s.doc = std::move(doc);
+    if (s.view) {
+        s.view->setDocument(s.doc.get());
+        s.doc->setDefaultFont(s.view->font());
+        showWrap(s);
+    }
+    QTextCursor c(s.doc.get());
+    c.setPosition(anchor);
+    c.setPosition(pos, QTextCursor::KeepAnchor);
+    setCurrentCursor(s, c);
+    watchDocument(hwnd, s);
 }
 
 QWidget* makeWidget(Window* w, QWidget* parent)
@@ -377,6 +435,8 @@ MRESULT importText(HWND hwnd, MleState& s, PIPT position, ULONG count)
     LONG at = clampIpt(s, *position);
     LONG added = insertImported(hwnd, s, at, t);
     *position = at + added;
+    if (MleState* again = mle(hwnd))
+        adoptPredecessor(hwnd, *again);
     return MRFROMLONG(n);
 }
 
@@ -523,6 +583,8 @@ MRESULT queryWindowParams(Window* w, MleState& s)
 MRESULT setWindowParams(HWND hwnd, Window* w, MleState& s)
 {
     replaceAll(hwnd, s, normalizeLineEnds(textFromBytes(w->text, CutEnd::Keep)));
+    if (MleState* again = mle(hwnd))
+        adoptPredecessor(hwnd, *again);
     return MRFROMLONG(TRUE);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core.h"
+#include "editorhistory.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ struct Process {
     HWND activeFrame = NULLHANDLE;   // the active top-level window
     HWND activateWhenIdle = NULLHANDLE;  // frame mapped last, activated once events run
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
+    EditorHistories editorHistories; // destroyed editors' documents, for their successors
 
     // Global for all cross-thread sends: a sender waits on it for its result.
     std::mutex sendMutex;

@@ -1,6 +1,6 @@
-// What the program does before it opens a window: without a display it says
-// so in one line and ends with 1, touching no file; started at log-in by a
-// person without notes it ends at once.
+// What the program (and the palette) does before it opens a window: without
+// a display it says so in one line and ends with 1, touching no file; started
+// at log-in by a person without notes it ends at once.
 #include <gtest/gtest.h>
 
 #include "launch.h"
@@ -31,6 +31,9 @@ struct NoDisplayCase {
     const char* message;
 };
 
+const char* const PALETTE_NO_DISPLAY = "jotta-palette: cannot open the display: DISPLAY is not set; "
+                                       "Jotta Palette needs an X11 or Wayland desktop\n";
+
 const NoDisplayCase noDisplayCases[] = {
     {"terminal", nullptr, nullptr, nullptr, NO_DISPLAY},
     {"menu", "io.github.jotta.Jotta.desktop", nullptr, nullptr, NO_DISPLAY},
@@ -39,6 +42,9 @@ const NoDisplayCase noDisplayCases[] = {
     {"either_chosen", nullptr, "wayland;xcb", nullptr, NO_WAYLAND_DISPLAY},
     {"no_x_server", nullptr, nullptr, DEAD_DISPLAY, NO_X_SERVER},
     {"no_x_server_menu", "io.github.jotta.Jotta.desktop", nullptr, DEAD_DISPLAY, NO_X_SERVER},
+#ifdef JOTTA_PALETTE_EXE
+    {"palette_menu", "io.github.jotta.JottaPalette.desktop", nullptr, nullptr, PALETTE_NO_DISPLAY},
+#endif
 };
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};

@@ -39,7 +39,8 @@ struct TempDir {
 };
 
 // The Exec= command of a desktop entry, split at blanks (ours need no quoting),
-// with the program name jotta replaced by the executable under test.
+// with the program names jotta and jotta-palette replaced by the executables
+// under test.
 inline std::vector<std::string> execOf(const fs::path& desktopFile)
 {
     std::ifstream in(desktopFile);
@@ -49,8 +50,13 @@ inline std::vector<std::string> execOf(const fs::path& desktopFile)
         if (line.rfind("Exec=", 0) != 0)
             continue;
         std::istringstream words(line.substr(5));
-        for (std::string w; words >> w;)
+        for (std::string w; words >> w;) {
+#ifdef JOTTA_PALETTE_EXE
+            if (w == "jotta-palette")
+                w = JOTTA_PALETTE_EXE;
+#endif
             argv.push_back(w == "jotta" ? JOTTA_EXE : w);
+        }
         break;
     }
     return argv;

@@ -176,6 +176,52 @@ TEST_F(Mle, InsertReplacesTheMatchAndUndoBringsItBack)
     EXPECT_EQ(count(owner.take(), WM_CONTROL, MLN_CHANGE), 1);
 }
 
+// An editor destroyed and made anew in its place (as a program does to
+// change the scroll bars) keeps the undo history only for the same text, in
+// the same place, before the event loop runs again.
+struct SuccessorRow {
+    const char* what;
+    ULONG id;           // the new editor's id
+    const char* text;   // the text it is given
+    bool loopBetween;   // the event loop runs between destroy and create
+    bool undoes;        // MLM_UNDO brings back the text before the insert
+};
+const SuccessorRow SuccessorRows[] = {
+    {"same place, same text", MleId, "one two", false, true},
+    {"a different text", MleId, "one three", false, false},
+    {"another id", MleId + 1, "one two", false, false},
+    {"after the event loop ran", MleId, "one two", true, false},
+};
+
+TEST_F(Mle, SuccessorKeepsTheUndoHistoryOnlyForTheSameText)
+{
+    for (const SuccessorRow& r : SuccessorRows) {
+        SCOPED_TRACE(r.what);
+        load("one");
+        WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(3), MPFROMLONG(3));
+        char typed[] = " two";
+        WinSendMsg(mle, MLM_INSERT, MPFROMP(typed), nullptr);
+        ASSERT_EQ(exported(), "one two");
+
+        WinDestroyWindow(mle);
+        if (r.loopBetween)
+            QCoreApplication::processEvents();
+        mle = owner.add(WC_MLE, nullptr, MLS_VSCROLL, 0, 0, 300, 200, r.id);
+        load(r.text);
+        owner.take();
+
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_QUERYUNDO, nullptr, nullptr)) != 0, r.undoes);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_UNDO, nullptr, nullptr)) != 0, r.undoes);
+        EXPECT_EQ(exported(), r.undoes ? "one" : r.text);
+        EXPECT_EQ(count(owner.take(), WM_CONTROL, MLN_CHANGE), r.undoes ? 1 : 0);
+
+        WinDestroyWindow(mle);
+        QCoreApplication::processEvents();
+        mle = owner.add(WC_MLE, nullptr, MLS_VSCROLL, 0, 0, 300, 200, MleId);
+        owner.take();
+    }
+}
+
 TEST_F(Mle, HundredKilobytesPassWhole)
 {
     std::string text;

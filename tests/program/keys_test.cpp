@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class KeysTest : public NotelistTest {
@@ -147,6 +150,65 @@ TEST_F(KeysTest, TypingGoesOnAfterTheEditorIsMadeAnew)
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
     EXPECT_EQ(EditorText(pnd->hwndMle), "tezzyxt");
+}
+
+// Typing, then a command that makes the editor anew (or rewraps it), then
+// the editor's undo: the typing is undone as it would be without the
+// command, and the note saves the text from before the typing.
+TEST_F(KeysTest, UndoReachesTypingFromBeforeTheEditorIsMadeAnew)
+{
+    NoteDisplay_1* pnd = WindowOf(pn);
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers mods) {
+        return [=, this] { Press(QApplication::focusWidget(), k, mods); };
+    };
+    auto fromTheList = [&, this] {
+        SelectNotes({0});
+        WinSetActiveWindow(HWND_DESKTOP, Window()->hwndFrame);
+        Window()->Command(pnd->QueryVScroll() ? IDM_SEL_VSCROLL_OFF : IDM_SEL_VSCROLL_ON);
+        WinSetActiveWindow(HWND_DESKTOP, pnd->hwndFrame);
+        Pump();
+    };
+    auto fromTheMenu = [&] {
+        WinPostMsg(pnd->hwndClient, WM_COMMAND, MPFROMSHORT(IDM_UNDO), MPVOID);
+        Pump();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> toggle;
+        bool remade;  // the editor is made anew
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"Alt+V, Ctrl+Z", key(Qt::Key_V, Qt::AltModifier), true, key(Qt::Key_Z, Qt::ControlModifier)},
+        {"Alt+O, Alt+Backspace", key(Qt::Key_O, Qt::AltModifier), true,
+         key(Qt::Key_Backspace, Qt::AltModifier)},
+        {"F4, Ctrl+Z", key(Qt::Key_F4, Qt::NoModifier), false, key(Qt::Key_Z, Qt::ControlModifier)},
+        {"the list's scroll bar, Undo", fromTheList, true, fromTheMenu},
+    };
+    // The note's record: the text's length, then its bytes.
+    const Bytes savedText = Bytes{4, 0, 0, 0} + BytesOf("text");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pnd->SetText("text");
+        WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(4), MPFROMLONG(4));
+        Press(EditorWidget(), Qt::Key_X, Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y);
+        ASSERT_EQ(EditorText(pnd->hwndMle), "textxy");
+
+        HWND old = pnd->hwndMle;
+        c.toggle();
+        ASSERT_EQ(pnd->hwndMle != old, c.remade);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        c.undo();
+        EXPECT_EQ(EditorText(pnd->hwndMle), "text");
+
+        std::filesystem::remove(notesPath);
+        Press(EditorWidget(), Qt::Key_A, Qt::AltModifier);
+        Bytes saved = ReadAll(notesPath);
+        bool savedAsBefore =
+            std::search(saved.begin(), saved.end(), savedText.begin(), savedText.end()) != saved.end();
+        EXPECT_TRUE(savedAsBefore) << "the note saved another text than \"text\"";
+    }
 }
 
 }  // namespace
