@@ -39,14 +39,14 @@ void drainPipe()
     }
 }
 
-Queue* guiQueue()
+HMQ guiQueue()
 {
     Process& p = process();
     std::lock_guard lock(p.tableMutex);
     for (auto& q : p.queues)
-        if (q->guiThread && !q->dead)
-            return q.get();
-    return nullptr;
+        if (q && q->guiThread && !q->dead)
+            return q->hmq;
+    return NULLHANDLE;
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ void sendSaveApplication()
     }
     // The main loop waits in WinGetMsg for a posted message; this one gives
     // it control so that it sees what the frames decided.
-    if (Queue* q = guiQueue())
-        WinPostQueueMsg(q->hmq, WM_NULL, nullptr, nullptr);
+    if (HMQ hmq = guiQueue())
+        WinPostQueueMsg(hmq, WM_NULL, nullptr, nullptr);
 }
 
 void installSessionHandlers()
