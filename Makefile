@@ -61,7 +61,7 @@ test-asan: build-asan
 # The threads under ThreadSanitizer: the headless tests, the fuzz corpus among them.
 build-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_TSAN=ON
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target pm_tests program_tests replay_notesfile replay_ini
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
 
 test-tsan: build-tsan
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) \
