@@ -1,17 +1,30 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test headless,
 #            then again under AddressSanitizer and UndefinedBehaviorSanitizer
+#            (with leak checking), and the headless tests under ThreadSanitizer
+# make fuzz  fuzzes the notes-file and INI readers (FUZZ_SECONDS each)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 120
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgtest-dev googletest \
               xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
 PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
 PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install and package (file: the .deb's dependencies), the Wayland start test
+PACKAGES += clang libclang-rt-14-dev   # libFuzzer for make fuzz
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build build-asan test-headless test-x11 test-asan bench bench-deps clean
+# Only libraries are suppressed (tests/*.supp), never code of ours.
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+TSAN_ENV := TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: run test deps build build-asan build-tsan build-fuzz test-headless test-x11 test-asan \
+        test-tsan fuzz bench bench-deps clean
 
 # A start from a terminal keeps its notes in the current folder: this one.
 run: build
@@ -26,7 +39,7 @@ install: build
 package: build
 	cd $(BUILD) && cpack
 
-test: build test-headless test-x11 test-asan
+test: build test-headless test-x11 test-asan test-tsan
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -53,11 +66,35 @@ test-x11: build
 	tests/with_x11.sh sh -c 'cd $(BUILD) && ctest -L x11 --output-on-failure'
 
 test-asan: build-asan
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen $(ASAN_ENV) \
 	  ctest -L headless --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 --output-on-failure'
+	$(ASAN_ENV) tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 --output-on-failure'
+
+# The threads under ThreadSanitizer: the headless tests, the fuzz corpus among them.
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+test-tsan: build-tsan
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen $(TSAN_ENV) \
+	  ctest -L headless --output-on-failure -j $(JOBS)
+
+# libFuzzer needs clang; the libraries get coverage and AddressSanitizer.
+# New inputs go to $(FUZZ_BUILD)/corpus; the seed corpus in fuzz/corpus is
+# replayed by make test.
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_notesfile fuzz_ini
+
+fuzz: build-fuzz
+	for reader in notesfile ini; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$reader && \
+	  QT_QPA_PLATFORM=offscreen $(ASAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$reader \
+	    -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$$reader.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/corpus/$$reader fuzz/corpus/$$reader || exit 1; \
+	done
 
 # Only the benchmarks need these: the program measured beside ours, and the
 # X protocol tracer that counts round trips.
@@ -77,4 +114,4 @@ bench: build bench-deps
 	cd $(BUILD) && for b in bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -51,6 +51,11 @@ int main(int argc, char** argv)
     theNoteList = nullptr;
     delete pnl->pnld;
     pnl->pnld = nullptr;
+    // The list leaves its dialog objects to its owner, as it does its window.
+    delete pnl->pfd;
+    pnl->pfd = nullptr;
+    delete pnl->pod;
+    pnl->pod = nullptr;
     delete pnl;
 
     WinDestroyMsgQueue(hmq);

@@ -58,7 +58,8 @@ struct Window {
     bool maximized = false;
     SHORT xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
     bool updateEnabled = true;
-    Queue* queue = nullptr;               // the queue of the creating thread
+    std::shared_ptr<Queue> queue;         // the queue of the creating thread, kept
+                                          // while the window lives
     QPointer<QWidget> widget;             // the Qt widget, when seen
     void* kindData = nullptr;             // a control's or frame's own state
     std::function<void()> freeKindData;   // releases kindData
@@ -80,6 +81,11 @@ struct PendingSend {
 };
 
 struct Queue {
+    Queue();
+    ~Queue();
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
     HMQ hmq = NULLHANDLE;
     std::thread::id thread;
     bool guiThread = false;
@@ -117,7 +123,16 @@ HWND createWindow(HWND parent, const char* cls, const char* text, ULONG style,
 // ---- messages ---------------------------------------------------------------
 
 Queue* currentQueue();                    // this thread's queue or nullptr
-Queue* queueFromHandle(HMQ hmq);
+std::shared_ptr<Queue> currentQueueRef(); // the same, for a window to keep
+// The live queue of a handle; nullptr for a destroyed, stale or unknown one.
+std::shared_ptr<Queue> queueFromHandle(HMQ hmq);
+// Queue slots in the table and queue records still alive (a destroyed
+// queue's record lives on while a window or a waiting sender holds it).
+struct QueueCounts {
+    size_t tableSize;   // slots, free ones included
+    size_t alive;
+};
+QueueCounts queueCounts();
 // Calls the window's procedure on this thread (the caller is the owner).
 MRESULT callProc(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Runs sends waiting for this thread's queue; called by every loop pm runs

@@ -16,18 +16,24 @@ namespace pm {
 
 namespace {
 
-thread_local Queue* tlQueue = nullptr;
+// This thread's queue; the reference keeps it alive until it is destroyed.
+thread_local std::shared_ptr<Queue> tlQueue;
+
+std::atomic<size_t> liveQueues{0};
+
+size_t slotOf(HMQ hmq) { return hmq & 0xFFFF; }
+uint16_t generationOf(HMQ hmq) { return static_cast<uint16_t>(hmq >> 16); }
 
 // The queues of the GUI thread, taken under the lock: another thread may be
-// adding its queue to the list at the same moment.
-std::vector<Queue*> guiQueues()
+// adding or removing its queue at the same moment.
+std::vector<std::shared_ptr<Queue>> guiQueues()
 {
     Process& p = process();
     std::lock_guard lock(p.tableMutex);
-    std::vector<Queue*> out;
+    std::vector<std::shared_ptr<Queue>> out;
     for (auto& q : p.queues)
-        if (q->guiThread && !q->dead)
-            out.push_back(q.get());
+        if (q && q->guiThread && !q->dead)
+            out.push_back(q);
     return out;
 }
 
@@ -41,8 +47,8 @@ public:
     {
         if (e->type() != WakeEventType)
             return QObject::event(e);
-        for (Queue* q : guiQueues())
-            serveSends(q);
+        for (auto& q : guiQueues())
+            serveSends(q.get());
         return true;
     }
 };
@@ -79,16 +85,30 @@ bool isGuiThread()
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-Queue* currentQueue() { return tlQueue; }
+Queue::Queue() { ++liveQueues; }
+Queue::~Queue() { --liveQueues; }
 
-Queue* queueFromHandle(HMQ hmq)
+Queue* currentQueue() { return tlQueue.get(); }
+std::shared_ptr<Queue> currentQueueRef() { return tlQueue; }
+
+std::shared_ptr<Queue> queueFromHandle(HMQ hmq)
 {
     Process& p = process();
     std::lock_guard lock(p.tableMutex);
-    if (hmq == NULLHANDLE || hmq > p.queues.size())
+    size_t slot = slotOf(hmq);
+    if (slot == 0 || slot > p.queues.size())
         return nullptr;
-    Queue* q = p.queues[hmq - 1].get();
-    return q->dead ? nullptr : q;
+    const std::shared_ptr<Queue>& q = p.queues[slot - 1];
+    if (!q || q->dead || p.queueGenerations[slot - 1] != generationOf(hmq))
+        return nullptr;
+    return q;
+}
+
+QueueCounts queueCounts()
+{
+    Process& p = process();
+    std::lock_guard lock(p.tableMutex);
+    return {p.queues.size(), liveQueues.load()};
 }
 
 MRESULT callProc(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -199,20 +219,34 @@ HMQ WinCreateMsgQueue(HAB, LONG)
     if (tlQueue)
         return tlQueue->hmq;
     Process& p = process();
-    auto q = std::make_unique<Queue>();
+    auto q = std::make_shared<Queue>();
     q->thread = std::this_thread::get_id();
     q->guiThread = isGuiThread();
     std::lock_guard lock(p.tableMutex);
-    p.queues.push_back(std::move(q));
-    Queue* qp = p.queues.back().get();
-    qp->hmq = static_cast<HMQ>(p.queues.size());
-    tlQueue = qp;
-    return qp->hmq;
+    // The lowest free slot, so that threads that come and go keep the table
+    // (and every walk over it) as small as the queues alive at one time.
+    size_t index = 0;
+    while (index < p.queues.size() && p.queues[index])
+        ++index;
+    if (index == p.queues.size()) {
+        if (index >= 0xFFFF)
+            return NULLHANDLE;
+        p.queues.emplace_back();
+        p.queueGenerations.push_back(0);
+    }
+    uint16_t gen = static_cast<uint16_t>(p.queueGenerations[index] + 1);
+    if (gen == 0)
+        gen = 1;
+    p.queueGenerations[index] = gen;
+    q->hmq = (static_cast<HMQ>(gen) << 16) | static_cast<HMQ>(index + 1);
+    p.queues[index] = q;
+    tlQueue = q;
+    return q->hmq;
 }
 
 BOOL WinDestroyMsgQueue(HMQ hmq)
 {
-    Queue* q = queueFromHandle(hmq);
+    std::shared_ptr<Queue> q = queueFromHandle(hmq);
     if (!q || q != tlQueue)
         return FALSE;
     // Senders still waiting on this queue get a failure, never a hang.
@@ -232,13 +266,19 @@ BOOL WinDestroyMsgQueue(HMQ hmq)
         }
     }
     p.sendDone.notify_all();
-    tlQueue = nullptr;
+    // The slot is free for the next queue; the record itself goes when the
+    // last window or sender holding it lets go.
+    {
+        std::lock_guard lock(p.tableMutex);
+        p.queues[slotOf(hmq) - 1].reset();
+    }
+    tlQueue.reset();
     return TRUE;
 }
 
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Queue* q = queueFromHandle(hmq);
+    std::shared_ptr<Queue> q = queueFromHandle(hmq);
     if (!q)
         return FALSE;
     {
@@ -247,13 +287,13 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2)
             return FALSE;
         q->posted.push_back(QMSG{NULLHANDLE, msg, mp1, mp2, 0, {0, 0}, 0});
     }
-    wake(q);
+    wake(q.get());
     return TRUE;
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Queue* q = nullptr;
+    std::shared_ptr<Queue> q;
     if (hwnd == NULLHANDLE) {
         q = tlQueue;
     } else {
@@ -272,14 +312,14 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return FALSE;
         q->posted.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
     }
-    wake(q);
+    wake(q.get());
     return TRUE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     Process& p = process();
-    Queue* target = nullptr;
+    std::shared_ptr<Queue> target;
     Window* w = nullptr;
     {
         std::lock_guard lock(p.tableMutex);
@@ -288,8 +328,8 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return nullptr;
         target = w->queue;
     }
-    Queue* mine = tlQueue;
-    if (!target || target == mine ||
+    Queue* mine = tlQueue.get();
+    if (!target || target.get() == mine ||
         (target->thread == std::this_thread::get_id()))
         return callProc(w, msg, mp1, mp2);
 
@@ -306,7 +346,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return nullptr;
         target->sends.push_back(s);
     }
-    wake(target);
+    wake(target.get());
     std::unique_lock lock(p.sendMutex);
     while (!s->done) {
         if (mine) {
@@ -321,7 +361,7 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last)
 {
-    Queue* q = tlQueue;
+    Queue* q = tlQueue.get();
     if (!q || !pqmsg)
         return FALSE;
     for (;;) {
@@ -334,7 +374,7 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last)
 
 BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl)
 {
-    Queue* q = tlQueue;
+    Queue* q = tlQueue.get();
     if (!q || !pqmsg)
         return FALSE;
     serveSends(q);
@@ -386,8 +426,8 @@ void* threadStart(void* p)
     rec->fn(rec->arg);
     rec->finished = true;
     // Wake a GUI thread that waits for this one.
-    for (Queue* q : guiQueues())
-        wake(q);
+    for (auto& q : guiQueues())
+        wake(q.get());
     return nullptr;
 }
 
@@ -431,7 +471,7 @@ APIRET DosWaitThread(PTID ptid, ULONG option)
     }
     if (option == DCWW_NOWAIT && !rec->finished)
         return 294;  // still running
-    Queue* q = tlQueue;
+    Queue* q = tlQueue.get();
     while (!rec->finished) {
         if (q)
             pumpOnce(q);

@@ -16,7 +16,10 @@ struct Process {
     std::vector<uint16_t> generations;
     size_t firstFreeSlot = 0;        // no free slot of the table below this index
     std::map<std::string, std::unique_ptr<WindowClass>> classes;
-    std::vector<std::unique_ptr<Queue>> queues;
+    // Queue slots, index = low word of the HMQ - 1; nullptr: free. A slot is
+    // reused with the next generation, so a stale HMQ never reaches it.
+    std::vector<std::shared_ptr<Queue>> queues;
+    std::vector<uint16_t> queueGenerations;
 
     std::unique_ptr<QApplication> app;
     QObject* waker = nullptr;        // lives on the GUI thread; serves sends

@@ -9,13 +9,18 @@
 #include <QPushButton>
 
 #include <cstring>
+#include <future>
+#include <memory>
 
 namespace pm {
 
 namespace {
 
 // Runs fn on the GUI thread and waits for it. Qt's widgets live there; a box
-// asked for from another thread (an error of a save) is shown by it.
+// asked for from another thread (an error of a save) is shown by it. The
+// wait is on a promise rather than Qt's blocking connection, so that the
+// thread checker sees fn's results handed over (it does not see Qt's locks),
+// and a call that Qt drops at the end of the program ends the wait.
 template <typename Fn>
 void onGuiThread(Fn&& fn)
 {
@@ -24,7 +29,15 @@ void onGuiThread(Fn&& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    QMetaObject::invokeMethod(
+        app, [&fn, done] {
+            fn();
+            done->set_value();
+        },
+        Qt::QueuedConnection);
+    finished.wait();
 }
 
 // The top-level widget of the owner window, as the parent of a box.

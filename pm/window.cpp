@@ -235,7 +235,7 @@ HWND createWindow(HWND parent, const char* clsName, const char* text,
     rec->yRestore = static_cast<SHORT>(y);
     rec->cxRestore = static_cast<SHORT>(cx);
     rec->cyRestore = static_cast<SHORT>(cy);
-    rec->queue = currentQueue();
+    rec->queue = currentQueueRef();
     Window* w = rec.get();
     HWND hwnd = allocate(std::move(rec));
     if (!hwnd)

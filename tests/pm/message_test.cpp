@@ -5,7 +5,10 @@
 #include "frames_spy.h"
 
 #include <atomic>
+#include <set>
 #include <thread>
+
+#include "core.h"
 
 namespace {
 
@@ -105,6 +108,72 @@ TEST_F(MessageTest, PostedMessagesKeepTheirOrderAndFilters)
         ASSERT_TRUE(WinGetMsg(1, &q, NULLHANDLE, 0, 0));
         EXPECT_EQ(LONGFROMMP(q.mp1), want);
     }
+}
+
+// Threads that come and go each make and destroy a queue (the autosave
+// thread of every note list does): the records are freed and the table stays
+// as small as the queues alive at one time, while every handle stays unique.
+TEST_F(MessageTest, DestroyedQueuesAreFreedAndTheirSlotsReused)
+{
+    const pm::QueueCounts before = pm::queueCounts();
+    std::vector<HMQ> handles;
+    for (int i = 0; i < 200; ++i)
+        std::thread([&] {
+            HMQ hmq = WinCreateMsgQueue(1, 0);
+            handles.push_back(hmq);
+            EXPECT_TRUE(WinDestroyMsgQueue(hmq));
+        }).join();
+    const pm::QueueCounts after = pm::queueCounts();
+    EXPECT_EQ(after.alive, before.alive);
+    EXPECT_LE(after.tableSize, before.tableSize + 1);
+    EXPECT_EQ(std::set<HMQ>(handles.begin(), handles.end()).size(), handles.size());
+}
+
+// A destroyed queue's handle is refused, also once a new queue has its slot.
+TEST_F(MessageTest, StaleQueueHandleIsRefusedAfterItsSlotWasReused)
+{
+    HMQ stale = NULLHANDLE;
+    std::thread([&] {
+        stale = WinCreateMsgQueue(1, 0);
+        WinDestroyMsgQueue(stale);
+    }).join();
+    ASSERT_NE(stale, NULLHANDLE);
+    std::thread([&] {
+        HMQ hmq = WinCreateMsgQueue(1, 0);
+        ASSERT_NE(hmq, NULLHANDLE);
+        EXPECT_NE(hmq, stale);
+        EXPECT_FALSE(WinPostQueueMsg(stale, WM_USER + 1, nullptr, nullptr));
+        EXPECT_FALSE(WinDestroyMsgQueue(stale));
+        EXPECT_TRUE(WinPostQueueMsg(hmq, WM_USER + 2, nullptr, nullptr));
+        QMSG q{};
+        ASSERT_TRUE(WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+        EXPECT_EQ(q.msg, static_cast<ULONG>(WM_USER + 2));
+        EXPECT_FALSE(WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE));
+        EXPECT_TRUE(WinDestroyMsgQueue(hmq));
+    }).join();
+}
+
+// A window outlives the queue of its thread: its record stays valid, and
+// posting or sending to the window fails instead of reaching freed memory.
+TEST_F(MessageTest, WindowOfADestroyedQueueRefusesMessages)
+{
+    const pm::QueueCounts before = pm::queueCounts();
+    HWND orphan = NULLHANDLE;
+    std::thread([&] {
+        HMQ hmq = WinCreateMsgQueue(1, 0);
+        orphan = WinCreateWindow(HWND_OBJECT, spy::ClassName, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                 HWND_TOP, 3, nullptr, nullptr);
+        WinDestroyMsgQueue(hmq);
+    }).join();
+    ASSERT_NE(orphan, NULLHANDLE);
+    spy::clear();
+    EXPECT_EQ(pm::queueCounts().alive, before.alive + 1);
+    EXPECT_FALSE(WinPostMsg(orphan, WM_USER, nullptr, nullptr));
+    EXPECT_EQ(WinSendMsg(orphan, WM_USER, MPFROMLONG(1), nullptr), nullptr);
+    spy::flush();
+    EXPECT_TRUE(spy::log().empty());
+    WinDestroyWindow(orphan);
+    EXPECT_EQ(pm::queueCounts().alive, before.alive);
 }
 
 }  // namespace

@@ -151,18 +151,54 @@ TEST_F(ProfileTest, FileKeepsTheOrderOfFirstWrites)
 
 TEST_F(ProfileTest, NamesThatNeedIt_AreQuotedAndComeBack)
 {
+    // Each would read back as something else if written bare: a comment, a
+    // section header, a quoted name, trimmed blanks, a cut line.
+    const std::vector<std::string> keys = {
+        "a = b", "line\nbreak", ";semicolon", "#hash", "[bracket", "\"quote",
+        " lead", "trail\t", "del\x7f", "\xc3\xa4",
+    };
+    const std::vector<std::string> apps = {"odd]app", ";app", "#app", " app"};
     HINI hini = PrfOpenProfile(0, path.c_str());
     ASSERT_NE(hini, NULLHANDLE);
-    PrfWriteProfileString(hini, "odd]app", "a = b", "v1");
-    PrfWriteProfileString(hini, "odd]app", "line\nbreak", "v2");
-    PrfCloseProfile(hini);
+    for (const std::string& app : apps)
+        for (const std::string& key : keys)
+            ASSERT_TRUE(PrfWriteProfileString(hini, app.c_str(), key.c_str(), (app + key).c_str()));
+    ASSERT_TRUE(PrfCloseProfile(hini));
     hini = PrfOpenProfile(0, path.c_str());
-    char buffer[16];
-    EXPECT_EQ(PrfQueryProfileString(hini, "odd]app", "a = b", "", buffer, sizeof buffer), 3u);
-    EXPECT_STREQ(buffer, "v1");
-    EXPECT_EQ(PrfQueryProfileString(hini, "odd]app", "line\nbreak", "", buffer, sizeof buffer), 3u);
-    EXPECT_STREQ(buffer, "v2");
+    ASSERT_NE(hini, NULLHANDLE);
+    for (const std::string& app : apps)
+        for (const std::string& key : keys) {
+            char buffer[32] = "";
+            EXPECT_EQ(PrfQueryProfileString(hini, app.c_str(), key.c_str(), "", buffer, sizeof buffer),
+                      app.size() + key.size() + 1)
+                << app << " / " << key;
+            EXPECT_EQ(buffer, app + key);
+        }
     PrfCloseProfile(hini);
+}
+
+// What a text editor shows of the file: printable ASCII and valid UTF-8 as
+// they are; control bytes, DEL and stray high bytes as escapes.
+TEST_F(ProfileTest, TextsAreWrittenWithControlBytesEscaped)
+{
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"\x7f", "\"\\x7f\""},
+        {"a\x01\x1f" "b", "\"a\\x01\\x1fb\""},
+        {"\t\r\n", "\"\\t\\r\\n\""},
+        {"\xc3\xa4 \x84", "\"\xc3\xa4 \\x84\""},
+        {"~ ;#[]=", "\"~ ;#[]=\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        HINI hini = PrfOpenProfile(0, path.c_str());
+        ASSERT_NE(hini, NULLHANDLE);
+        ASSERT_TRUE(PrfWriteProfileString(hini, "A", "k", c.text));
+        ASSERT_TRUE(PrfCloseProfile(hini));
+        EXPECT_EQ(readFile(path), std::string("[A]\nk = ") + c.written + "\n");
+    }
 }
 
 TEST_F(ProfileTest, MissingKeysAndShortBuffers)

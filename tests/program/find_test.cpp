@@ -48,7 +48,6 @@ protected:
     void SetUp() override
     {
         NotelistTest::SetUp();
-        list->pfd = new FindDialog(list);
         findSlot = 0;
         findPos = 0;
         theSettings->SetFlag(PI_FIND_REPLACE, 0);

@@ -85,6 +85,100 @@ TEST_F(NoteDisplayTemplateTest, RecordRoundTripKeepsEveryField)
     EXPECT_EQ(back.fAutohide, 1u);
 }
 
+// A look with a different value in every field, and where each one goes in
+// the record and in the notes file's display block. Writing and reading both
+// compare with these bytes, so two fields swapped on both sides, or a field a
+// byte off, are seen (a round trip alone would not see them).
+NoteDisplayTemplate_1 DistinctLook()
+{
+    NoteDisplayTemplate_1 t;
+    t.swp.x = -10;
+    t.swp.y = 0x01020304;
+    t.swp.cx = 200;
+    t.swp.cy = 150;
+    t.xRestore = -5;
+    t.yRestore = 6;
+    t.cxRestore = 7;
+    t.cyRestore = 8;
+    t.rgbBackground = 0x112233;
+    t.rgbForeground = 0x445566;
+    std::strcpy(t.szFont, "10.Courier");
+    t.fTitlebar = 0x21;
+    t.fVScroll = 0x22;
+    t.fHScroll = 0x23;
+    t.fWordwrap = 0x24;
+    t.flMinimized = 0x400;
+    t.fAutohide = 0x25;
+    t.fReserved = 0x26;
+    t.fTasklist = 0x27;
+    return t;
+}
+
+const Bytes kDistinctRecord =
+    Hex("00000000 96000000 C8000000 04030201 F6FFFFFF"
+        " 00000000 00000000 00000000 00000000 FBFF 0600 0700 0800 33221100 66554400") +
+    BytesOf("10.Courier") + Bytes(22, 0) +
+    Hex("21000000 22000000 23000000 24000000 00040000 25000000 26000000 27000000");
+
+const Bytes kDistinctBlock =
+    Hex("01 F6FFFFFF 04030201 C8000000 96000000 00040000 FBFF 0600 0700 0800"
+        " 21000000 22000000 23000000 24000000 25000000 26000000 27000000"
+        " 33221100 66554400 0A00") + BytesOf("10.Courier");
+
+void ExpectDistinctLook(const NoteDisplayTemplate_1& t)
+{
+    EXPECT_EQ(t.swp.x, -10);
+    EXPECT_EQ(t.swp.y, 0x01020304);
+    EXPECT_EQ(t.swp.cx, 200);
+    EXPECT_EQ(t.swp.cy, 150);
+    EXPECT_EQ(t.xRestore, -5);
+    EXPECT_EQ(t.yRestore, 6);
+    EXPECT_EQ(t.cxRestore, 7);
+    EXPECT_EQ(t.cyRestore, 8);
+    EXPECT_EQ(t.rgbBackground, 0x112233u);
+    EXPECT_EQ(t.rgbForeground, 0x445566u);
+    EXPECT_STREQ(t.szFont, "10.Courier");
+    EXPECT_EQ(t.fTitlebar, 0x21u);
+    EXPECT_EQ(t.fVScroll, 0x22u);
+    EXPECT_EQ(t.fHScroll, 0x23u);
+    EXPECT_EQ(t.fWordwrap, 0x24u);
+    EXPECT_EQ(t.flMinimized, 0x400u);
+    EXPECT_EQ(t.fAutohide, 0x25u);
+    EXPECT_EQ(t.fReserved, 0x26u);
+    EXPECT_EQ(t.fTasklist, 0x27u);
+}
+
+TEST_F(NoteDisplayTemplateTest, EveryFieldHasItsOwnPlaceInTheRecord)
+{
+    ASSERT_EQ(kDistinctRecord.size(), 116u);
+    NoteDisplayTemplate_1 look = DistinctLook();
+    EXPECT_EQ(RecordOf(look), kDistinctRecord);
+    SCOPED_TRACE("read from the record");
+    ExpectDistinctLook(NoteDisplayTemplate_1(kDistinctRecord.data()));
+}
+
+TEST_F(NoteDisplayTemplateTest, EveryFieldHasItsOwnPlaceInTheDisplayBlock)
+{
+    ASSERT_EQ(kDistinctBlock.size(), 67u + 10u);
+    std::string path = dir + "/block";
+    FILE* pf = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(pf, nullptr);
+    NoteDisplayTemplate_1 look = DistinctLook();
+    EXPECT_EQ(look.Save(pf), 1);
+    ASSERT_EQ(std::fclose(pf), 0);
+    EXPECT_EQ(ReadAll(path), kDistinctBlock);
+
+    SCOPED_TRACE("read from the block");
+    WriteAll(path, kDistinctBlock + BytesOf("next"));
+    pf = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(pf, nullptr);
+    ASSERT_EQ(std::fgetc(pf), 1);  // the type byte is the factory's to read
+    NoteDisplayTemplate_1 back(pf);
+    EXPECT_EQ(std::ftell(pf), static_cast<long>(kDistinctBlock.size()));
+    std::fclose(pf);
+    ExpectDistinctLook(back);
+}
+
 TEST_F(NoteDisplayTemplateTest, FontWithoutItsNulIsCutTo31Characters)
 {
     Bytes record = kDefaultRecord;

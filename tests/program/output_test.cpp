@@ -4,10 +4,12 @@
 #include "testdisplay.h"
 #include "dialog_driver.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <deque>
 
 #include "app/resources.h"
@@ -186,10 +188,14 @@ TEST_F(OutputTest, TargetThatCannotBeOpenedShowsTheFileErrorBox)
 TEST_F(OutputTest, MissingParallelPortIsReportedByItsName)
 {
     const char* ports[] = {"LPT1", "LPT2", "LPT3"};
-    for (long device = 1; device <= 3; device++) {
+    std::vector<long> missing;
+    for (long device = 1; device <= 3; device++)
+        if (access(("/dev/lp" + std::to_string(device - 1)).c_str(), F_OK) != 0)
+            missing.push_back(device);
+    if (missing.empty())
+        GTEST_SKIP() << "this machine has all three parallel ports";
+    for (long device : missing) {
         std::string file = "/dev/lp" + std::to_string(device - 1);
-        if (access(file.c_str(), F_OK) == 0)
-            continue;  // a machine with the port: nothing to fail
         SCOPED_TRACE(file);
         seam->boxes.clear();
         theSettings->SetLong(PI_PRINT_STYLE, 1);
@@ -230,6 +236,55 @@ TEST_F(OutputTest, WriteErrorIsReportedOnceWithNameAndErrno)
     theSettings->SetString(PI_PRINT_FILENAME, outPath.c_str());
     EXPECT_EQ(Output({&small}), 1);
     EXPECT_TRUE(seam->boxes.empty());
+}
+
+// Lowers this process's file size limit while it lives; a write past it
+// fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = {bytes, previous.rlim_max};
+        ok = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok = false;
+
+private:
+    rlimit previous{};
+    void (*oldHandler)(int) = SIG_DFL;
+};
+
+// A target that stops taking bytes part-way and takes them again later:
+// after the failed write no further note goes out, so what arrived is a
+// piece of the first note and never a later note behind a gap.
+TEST_F(OutputTest, NoNoteIsWrittenAfterAFailedWrite)
+{
+    std::string text(64 * 1024, 'x');
+    Note large(text.c_str(), 1);
+    Note later("later", 2);
+    FILE* pf = pod->Open();
+    ASSERT_NE(pf, nullptr);
+    {
+        FileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.ok);
+        EXPECT_EQ(pod->WriteNote(pf, &large), 0);
+    }
+    EXPECT_EQ(pod->WriteNote(pf, &later), 0);
+    EXPECT_EQ(pod->Close(pf), 0);
+    ExpectOneBox("FILE ERROR", WriteError(outPath, EFBIG));
+    Bytes written = ReadAll(outPath);
+    Bytes first = BytesOf("--- Note #1 ---\r\n" + text);
+    ASSERT_LT(written.size(), first.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), first.begin()));
 }
 
 // ---- the print queue ----------------------------------------------------------------

@@ -204,8 +204,8 @@ protected:
         return list;
     }
 
-    // The list leaves its notes and windows to the end of the program; a
-    // test releases them itself.
+    // The list leaves its notes, windows and dialog objects to the end of
+    // the program; a test releases them itself.
     void DestroyList()
     {
         if (!list)
@@ -216,6 +216,8 @@ protected:
             pn = nullptr;
         }
         delete list->pnld;
+        delete list->pfd;
+        delete list->pod;
         delete list;
         list = nullptr;
     }
