@@ -20,6 +20,9 @@ protected:
         NotelistTest::SetUp();
         pn = AddNoteAt(0, "text");
         MakeWindow();
+        // As in the program, the event loop runs once the windows are made:
+        // the frame mapped last takes the activation then, before any key.
+        Pump();
     }
 
     QWidget* EditorWidget() { return pm::win(WindowOf(pn)->hwndMle)->widget; }
