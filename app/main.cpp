@@ -6,8 +6,10 @@
 #include "app/messageloop.h"
 #include "app/resources.h"
 #include "app/settings.h"
+#include "find/finddialog.h"
 #include "notes/autosave.h"
 #include "notes/notelist.h"
+#include "output/outputdialog.h"
 
 #include "notelist/notelistdisplay.h"
 #include "notelist/notelistdisplayfactory.h"

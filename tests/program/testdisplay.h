@@ -21,6 +21,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "find/finddialog.h"
 #include "notedisplay/notedisplay.h"
 #include "notedisplay/notedisplayfactory.h"
 #include "notedisplay/notedisplaytemplate.h"
@@ -28,6 +29,7 @@
 #include "notes/autosave.h"
 #include "notes/note.h"
 #include "notes/notelist.h"
+#include "output/outputdialog.h"
 #include "seam.h"
 
 class TestDisplay : public NoteDisplay {
