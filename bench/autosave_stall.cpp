@@ -28,56 +28,28 @@
 #include "notes/autosave.h"
 #include "notes/note.h"
 #include "notes/notelist.h"
+#include "bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int NOTES = 512;
 constexpr size_t NOTE_BYTES = 8192;
 const ULONG WM_PROBE = WM_USER + 40;
 const ULONG WM_WAKE = WM_USER + 41;
 
-void PutU16(std::string& b, unsigned v)
-{
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& b, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
 // 512 notes of 8 KB in lines of text, default look, spread over the desktop.
 void WriteNotes(const fs::path& path)
 {
-    std::string b = "Jotta notes file\r\n\x1A";
-    PutU16(b, 2);
+    std::string b = NotesFileStart();
     for (int i = 0; i < NOTES; ++i) {
         std::string text = "Note " + std::to_string(i) + "\r\n";
         while (text.size() < NOTE_BYTES)
             text += "a line of a longer note, with a few words on it\r\n";
         text.resize(NOTE_BYTES);
-        b += '\0';
-        PutU16(b, static_cast<unsigned>(i));
-        PutU32(b, static_cast<uint32_t>(text.size()));
-        b += text;
-        int32_t x = (i * 37) % 1680, y = (i * 23) % 900;
-        b += '\x01';
-        for (int32_t v : {x, y, 240, 180})
-            PutU32(b, static_cast<uint32_t>(v));
-        PutU32(b, 0);
-        for (int32_t v : {x, y, 240, 180})
-            PutU16(b, static_cast<unsigned>(v));
-        for (uint32_t v : {1u, 0u, 0u, 1u, 0u, 0u, 1u})
-            PutU32(b, v);
-        PutU32(b, 0xFFFFDD);
-        PutU32(b, 0);
-        PutU16(b, 6);
-        b += "8.Helv";
+        PutNote(b, static_cast<unsigned>(i), text, (i * 37) % 1680, (i * 23) % 900);
     }
     std::ofstream(path, std::ios::binary) << b;
 }
@@ -129,9 +101,9 @@ Result Measure(HWND probe, const fs::path& path, int idleMs)
         for (;;) {
             auto t = Clock::now();
             WinSendMsg(probe, WM_PROBE, nullptr, nullptr);
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+            double ms = MsSince(t);
             r.longestMs = std::max(r.longestMs, ms);
-            double since = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            double since = MsSince(start);
             if (!r.saved && idleMs == 0 && Stamp(path) != before) {
                 r.saved = true;
                 r.saveMs = since;
@@ -167,24 +139,15 @@ void Type(Note* pn)
     WinSendMsg(pnd->hwndMle, MLM_INSERT, MPFROMP(text), nullptr);
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string pattern = (fs::temp_directory_path() / "jotta-stall-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    fs::path dir = ScratchFolder("jotta-stall");
+    if (dir.empty())
         return 1;
-    }
-    fs::path dir = pattern;
     fs::path path = dir / "stall.nld";
     WriteNotes(path);
 
@@ -199,7 +162,7 @@ int main(int argc, char** argv)
 
     auto loadStart = Clock::now();
     NoteList* list = new NoteList(path.c_str());
-    double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
+    double loadMs = MsSince(loadStart);
     if (list->count != NOTES) {
         std::fprintf(stderr, "bench_autosave_stall: loaded %d notes of %d\n", list->count, NOTES);
         return 1;

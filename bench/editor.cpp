@@ -21,50 +21,18 @@
 #include "notes/autosave.h"
 #include "notes/note.h"
 #include "notes/notelist.h"
+#include "bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-void PutU16(std::string& b, unsigned v)
-{
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& b, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
+using namespace bench;
 
 // A notes file of one note with this text, 240x180, word wrap on.
 void WriteNote(const fs::path& path, const std::string& text)
 {
-    std::string b = "Jotta notes file\r\n\x1A";
-    PutU16(b, 2);
-    b += '\0';
-    PutU16(b, 0);
-    PutU32(b, static_cast<uint32_t>(text.size()));
-    b += text;
-    b += '\x01';
-    for (int32_t v : {200, 300, 240, 180})
-        PutU32(b, static_cast<uint32_t>(v));
-    PutU32(b, 0);
-    for (int32_t v : {200, 300, 240, 180})
-        PutU16(b, static_cast<unsigned>(v));
-    for (uint32_t v : {1u, 0u, 0u, 1u, 0u, 0u, 1u})
-        PutU32(b, v);
-    PutU32(b, 0xFFFFDD);
-    PutU32(b, 0);
-    PutU16(b, 6);
-    b += "8.Helv";
+    std::string b = NotesFileStart();
+    PutNote(b, 0, text, 200, 300);
     std::ofstream(path, std::ios::binary) << b;
 }
 
@@ -102,12 +70,9 @@ int main(int argc, char** argv)
 {
     int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::string pattern = (fs::temp_directory_path() / "jotta-editor-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    fs::path dir = ScratchFolder("jotta-editor");
+    if (dir.empty())
         return 1;
-    }
-    fs::path dir = pattern;
 
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);

@@ -31,19 +31,16 @@
 #include <thread>
 #include <vector>
 
+#include "bench.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int SCREEN_CX = 1920, SCREEN_CY = 1080;
 constexpr int NOTE_CX = 240, NOTE_CY = 180;
 constexpr size_t NOTE_BYTES = 200;
-
-double MsSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -78,47 +75,16 @@ void NotePlace(int i, int& left, int& top)
     top = (i * 23) % (SCREEN_CY - NOTE_CY);
 }
 
-void PutU16(std::string& b, unsigned v)
-{
-    b += static_cast<char>(v & 0xFF);
-    b += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void PutU32(std::string& b, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        b += static_cast<char>((v >> (8 * k)) & 0xFF);
-}
-
 // The notes file the program reads: header, then one record per note with
 // its window's display block (default look, on the task bar).
 void WriteJottaNotes(const fs::path& dir, int n)
 {
-    std::string b = "Jotta notes file\r\n\x1A";
-    PutU16(b, 2);
+    static_assert(NOTE_CX == 240 && NOTE_CY == 180, "PutNote writes notes of 240x180");
+    std::string b = NotesFileStart();
     for (int i = 0; i < n; ++i) {
-        std::string text = NoteText(i, "\r\n");
-        b += '\0';  // not selected
-        PutU16(b, static_cast<unsigned>(i));
-        PutU32(b, static_cast<uint32_t>(text.size()));
-        b += text;
         int left, top;
         NotePlace(i, left, top);
-        int32_t x = left, y = SCREEN_CY - top - NOTE_CY;  // origin lower-left
-        b += '\x01';  // display type
-        for (int32_t v : {x, y, NOTE_CX, NOTE_CY})
-            PutU32(b, static_cast<uint32_t>(v));
-        PutU32(b, 0);  // not minimized
-        for (int32_t v : {x, y, NOTE_CX, NOTE_CY})
-            PutU16(b, static_cast<unsigned>(v));
-        // title bar, v/h scroll bars, word wrap, autohide, reserved, task list
-        for (uint32_t v : {1u, 0u, 0u, 1u, 0u, 0u, 1u})
-            PutU32(b, v);
-        PutU32(b, 0xFFFFDD);  // background
-        PutU32(b, 0x000000);  // text
-        std::string font = "8.Helv";
-        PutU16(b, static_cast<unsigned>(font.size()));
-        b += font;
+        PutNote(b, static_cast<unsigned>(i), NoteText(i, "\r\n"), left, SCREEN_CY - top - NOTE_CY);  // origin lower-left
     }
     std::ofstream(dir / "jotta.nld", std::ios::binary) << b;
 }
@@ -459,14 +425,6 @@ void CountRequests(const Program& prog, int n, const fs::path& scratch, Figures&
     fs::remove_all(dir);
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -499,12 +457,9 @@ int main(int argc, char** argv)
     if (!traced)
         std::printf("bench_startup: xtrace is not installed; no round trips counted\n");
 
-    std::string pattern = (fs::temp_directory_path() / "jotta-startup-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    fs::path scratch = ScratchFolder("jotta-startup");
+    if (scratch.empty())
         return 1;
-    }
-    fs::path scratch = pattern;
 
     // runs[program][size] over the rounds; the programs take turns so that
     // the machine's load falls on both alike.

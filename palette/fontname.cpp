@@ -41,16 +41,5 @@ QString nameOfFont(const QFont& font)
 bool validFontName(const QString& name)
 {
     QByteArray b = name.toUtf8();
-    if (b.isEmpty() || b.size() > static_cast<int>(jotta_drag::MaxFontBytes))
-        return false;
-    int dot = b.indexOf('.');
-    if (dot < 1 || dot > 3 || dot == b.size() - 1)
-        return false;
-    for (int i = 0; i < dot; ++i)
-        if (b[i] < '0' || b[i] > '9')
-            return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    return true;
+    return jotta_drag::validFontName({b.constData(), static_cast<size_t>(b.size())});
 }

@@ -1,6 +1,7 @@
 // Accelerator tables: loaded from the resources into a small handle table,
 // attached to frames, and matched against every key pressed in a frame.
 #include "core.h"
+#include "handleslot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,16 +166,9 @@ HACCEL WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
             break;
         }
     t.firstFree = index + 1;
-    if (index == t.handles.size()) {
-        if (index >= 0xFFFF)
-            return NULLHANDLE;
-        t.handles.emplace_back();
-        t.generations.push_back(0);
-    }
-    uint16_t gen = static_cast<uint16_t>(t.generations[index] + 1);
-    if (gen == 0)
-        gen = 1;
-    t.generations[index] = gen;
+    uint16_t gen = claimSlot(t.handles, t.generations, index);
+    if (!gen)
+        return NULLHANDLE;
     t.handles[index] = std::move(table);
     ++t.used;
     return makeHandle(index, gen);

@@ -1,5 +1,6 @@
 // What our palette drags and pm/ takes when it is dropped on a window. Shared
-// by the palette program and pm/; plain constants, no other include.
+// by the palette program and pm/; plain constants and the font name check,
+// nothing of Qt.
 //
 //   application/x-jotta-color  seven ASCII bytes "#rrggbb": a colour. Dropped,
 //                              it becomes the window's PP_BACKGROUNDCOLOR, or
@@ -15,11 +16,17 @@
 // that from any program as well.
 #pragma once
 
+#include <string_view>
+
 namespace jotta_drag {
 
 inline constexpr char ColorMime[] = "application/x-jotta-color";
 inline constexpr char FontMime[] = "application/x-jotta-font";
 inline constexpr char XColorMime[] = "application/x-color";
 inline constexpr unsigned MaxFontBytes = 30;
+
+// "size.Face" as above: a point size of one to three digits, a dot, a face of
+// printable characters, valid UTF-8, at most MaxFontBytes bytes.
+bool validFontName(std::string_view utf8);
 
 }  // namespace jotta_drag

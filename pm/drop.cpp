@@ -54,26 +54,6 @@ bool parseXColor(const QMimeData* data, ULONG& rgb)
     return true;
 }
 
-// "size.Face": a point size of one to three digits, a dot, a face of
-// printable characters, at most 30 bytes in all (a note reads it back with its NUL into 31).
-bool validFont(const QByteArray& b)
-{
-    if (b.isEmpty() || b.size() > static_cast<int>(jotta_drag::MaxFontBytes))
-        return false;
-    int dot = b.indexOf('.');
-    if (dot < 1 || dot > 3 || dot == b.size() - 1)
-        return false;
-    for (int i = 0; i < dot; ++i)
-        if (b[i] < '0' || b[i] > '9')
-            return false;
-    for (int i = dot + 1; i < b.size(); ++i) {
-        auto c = static_cast<unsigned char>(b[i]);
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return QString::fromUtf8(b).toUtf8() == b;  // no broken UTF-8
-}
-
 bool ctrlHeld(const QDropEvent* e)
 {
     // A drop from another program carries no keyboard state of ours; ask the
@@ -146,7 +126,7 @@ bool paramFromDrop(const QMimeData* data, bool ctrl, DroppedParam& out)
     }
     if (data->hasFormat(jotta_drag::FontMime)) {
         QByteArray font = data->data(jotta_drag::FontMime);
-        if (!validFont(font))
+        if (!jotta_drag::validFontName({font.constData(), static_cast<size_t>(font.size())}))
             return false;
         out.id = PP_FONTNAMESIZE;
         out.bytes.assign(font.begin(), font.end());

@@ -1,6 +1,7 @@
 // Anchor block, message queues, posting and sending, the default window
 // procedure, and threads.
 #include "frames.h"
+#include "handleslot.h"
 #include "process.h"
 
 #include <QAbstractEventDispatcher>
@@ -228,16 +229,9 @@ HMQ WinCreateMsgQueue(HAB, LONG)
     size_t index = 0;
     while (index < p.queues.size() && p.queues[index])
         ++index;
-    if (index == p.queues.size()) {
-        if (index >= 0xFFFF)
-            return NULLHANDLE;
-        p.queues.emplace_back();
-        p.queueGenerations.push_back(0);
-    }
-    uint16_t gen = static_cast<uint16_t>(p.queueGenerations[index] + 1);
-    if (gen == 0)
-        gen = 1;
-    p.queueGenerations[index] = gen;
+    uint16_t gen = claimSlot(p.queues, p.queueGenerations, index);
+    if (!gen)
+        return NULLHANDLE;
     q->hmq = (static_cast<HMQ>(gen) << 16) | static_cast<HMQ>(index + 1);
     p.queues[index] = q;
     tlQueue = q;

@@ -5,94 +5,19 @@
 // application/x-color; what counts is what the screen shows and what the
 // notes file and the INI file keep. And the find dialog's tones, as they
 // reach the sound server (an ALSA configuration that writes them to a file).
-#include <gtest/gtest.h>
+#include "desktop_session.h"
 
 #include <QDrag>
-#include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QScreen>
 #include <QSettings>
 #include <QWidget>
 
 #include <atomic>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// The deadline only keeps a broken run from hanging; it decides nothing.
-bool waitFor(const std::function<bool()>& cond, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (cond())
-            return true;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return cond();
-}
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;  // X coordinates, top-left origin
-    bool empty() const { return w <= 0 || h <= 0; }
-    int cx() const { return x + w / 2; }
-    int cy() const { return y + h / 2; }
-};
-
-Rect geometryOf(const std::string& wid)
-{
-    Rect g;
-    std::istringstream in(run("xwininfo -id " + wid));
-    std::string line;
-    while (std::getline(in, line)) {
-        auto value = [&](const char* key, int& out) {
-            auto at = line.find(key);
-            if (at != std::string::npos)
-                out = std::atoi(line.c_str() + at + std::strlen(key));
-        };
-        value("Absolute upper-left X:", g.x);
-        value("Absolute upper-left Y:", g.y);
-        value("Width:", g.w);
-        value("Height:", g.h);
-    }
-    return g;
-}
-
-QImage screenshot()
-{
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
-}
+using namespace session;
 
 // Kept for a person to look at when JOTTA_SHOTS names a folder.
 void keepShot(const QImage& shot, const char* name)
@@ -152,11 +77,6 @@ size_t zeroCrossings(const std::vector<unsigned char>& raw, size_t from, size_t 
     return n;
 }
 
-uint32_t le32(const std::vector<unsigned char>& b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
 std::string xy(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // A press, a few moves and a release, as a hand drags: the drag protocol
@@ -204,65 +124,19 @@ private:
     QColor color;
 };
 
-class Desktop : public ::testing::Test {
+class Desktop : public DesktopSession {
 protected:
-    void SetUp() override
-    {
-        if (!getenv("DISPLAY") || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs a real X server (tests/with_x11.sh)";
-        std::string pattern = (std::filesystem::temp_directory_path() / "jotta-palette-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        for (pid_t* p : {&jotta, &palette})
-            if (*p > 0) {
-                kill(*p, SIGKILL);
-                waitpid(*p, nullptr, 0);
-            }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
     pid_t spawn(const char* exe, std::vector<std::string> args, const char* alsaConfig = nullptr)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        std::string config = dir + "/config";
+        return start(exe, std::move(args), [&] {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
             if (alsaConfig)
                 setenv("ALSA_CONFIG_PATH", alsaConfig, 1);
-            std::vector<char*> argv{const_cast<char*>(exe)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe, argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    std::string findWindow(const std::string& name)
-    {
-        std::string wid;
-        waitFor([&] {
-            std::istringstream in(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
-            in >> wid;
-            return !wid.empty();
+            return true;
         });
-        return wid;
     }
 
-    std::vector<unsigned char> notesFile()
-    {
-        std::ifstream in(dir + "/jotta.nld", std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir;
     pid_t jotta = -1, palette = -1;
 };
 
@@ -379,23 +253,17 @@ TEST_F(Desktop, PaletteColoursAndFontsDroppedOnANoteAndTheListAreShownAndKept)
     // The end of the session saves: the notes file keeps the other program's
     // colour, the INI file the list's.
     kill(jotta, SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(waitFor([&] { return waitpid(jotta, &status, WNOHANG) == jotta; })) << "SIGTERM did not end it";
-    jotta = -1;
+    int status = ended(jotta);
+    ASSERT_NE(status, -1) << "SIGTERM did not end it";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     file = notesFile();
     ASSERT_GE(file.size(), block + 67);
     EXPECT_EQ(le32(file, block + 57), 0x8040C0u);
 
-    std::ifstream ini(dir + "/jotta.ini");
-    std::string line, section, record;
-    while (std::getline(ini, line)) {
-        if (!line.empty() && line[0] == '[')
-            section = line;
-        else if (section.rfind("[Notelist]", 0) == 0 && line.rfind("DisplayData", 0) == 0)
-            record = line.substr(line.find("hex:") + 4);
-    }
+    std::string record = iniValue(readText(dir + "/jotta.ini"), "Notelist", "DisplayData");
+    if (record.rfind("hex:", 0) == 0)
+        record.erase(0, 4);
     ASSERT_GE(record.size(), 2u * 88) << "no note list record in the INI file";
     EXPECT_EQ(record.substr(2 * 44, 8), "55aa3300") << "the list's background colour at offset 44";
 }
@@ -434,7 +302,7 @@ TEST_F(Desktop, PaletteColourEditedIsKept)
     })) << "the settings file does not hold the edited colour";
 
     kill(palette, SIGTERM);
-    waitpid(palette, nullptr, 0);
+    ended(palette);
     palette = spawn(JOTTA_PALETTE_EXE, {});
     pal = findWindow("Jotta Palette");
     ASSERT_FALSE(pal.empty());
@@ -460,10 +328,7 @@ TEST_F(Desktop, FindDialogTonesReachTheSoundServer)
     std::string note = findWindow("Note 0");
     ASSERT_FALSE(note.empty()) << "F2 made no note window";
     run("xdotool windowactivate --sync " + note + " type --delay 30 MMM");
-    auto file = [&] {
-        std::ifstream in(capture, std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-    };
+    auto file = [&] { return readAll(capture); };
     // For selected > Find... from the list's menu (button 2), then Enter:
     // "Do first".
     auto doFirst = [&] {

@@ -54,11 +54,7 @@ TEST_P(NoDisplay, OneLineExitOneNoFile)
     const NoDisplayCase& c = GetParam();
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
-    std::filesystem::create_directories(tmp.path / "cwd");
-    std::filesystem::create_directories(tmp.path / "home");
-    std::map<std::string, std::string> env{{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
-                                           {"HOME", (tmp.path / "home").string()},
-                                           {"XDG_DATA_HOME", (tmp.path / "data").string()}};
+    std::map<std::string, std::string> env = launch::userSession(tmp.path);
     if (c.platform)
         env["QT_QPA_PLATFORM"] = c.platform;
     if (c.display) {
@@ -98,8 +94,7 @@ TEST_P(AutostartWithoutNotes, EndsAtOnceTouchingNothing)
     const AutostartCase& c = GetParam();
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
-    std::filesystem::create_directories(tmp.path / "cwd");
-    std::filesystem::create_directories(tmp.path / "home");
+    std::map<std::string, std::string> env = launch::userSession(tmp.path);
     std::vector<std::string> expected{"cwd", "home"};
     if (c.notesBytes) {
         std::filesystem::create_directories(tmp.path / "data/jotta");
@@ -107,10 +102,7 @@ TEST_P(AutostartWithoutNotes, EndsAtOnceTouchingNothing)
         expected = {"cwd", "data", "data/jotta", "data/jotta/jotta.nld", "home"};
     }
     // Offscreen, so that a wrong start would run (and be caught) rather than fail.
-    std::map<std::string, std::string> env{{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
-                                           {"HOME", (tmp.path / "home").string()},
-                                           {"XDG_DATA_HOME", (tmp.path / "data").string()},
-                                           {"QT_QPA_PLATFORM", "offscreen"}};
+    env["QT_QPA_PLATFORM"] = "offscreen";
     auto argv = launch::execOf(std::filesystem::path(JOTTA_DATA_DIR) / "io.github.jotta.Jotta.autostart.desktop");
     ASSERT_FALSE(argv.empty());
 

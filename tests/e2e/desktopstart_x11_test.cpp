@@ -4,10 +4,7 @@
 // gets the windows on X11.
 #include <gtest/gtest.h>
 
-#include "launch.h"
-
-#include <cstdio>
-#include <functional>
+#include "desktop_session.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,42 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using launch::Child;
 using launch::TempDir;
-
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// The deadline only keeps a broken run from hanging; it decides nothing.
-bool waitFor(const std::function<bool()>& cond, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return cond();
-}
-
-std::string findWindow(const std::string& name)
-{
-    std::string wid;
-    waitFor([&] {
-        std::istringstream in(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
-        in >> wid;
-        return !wid.empty();
-    });
-    return wid;
-}
+using session::findWindow;
+using session::run;
 
 class DesktopStart : public ::testing::Test {
 protected:
@@ -61,12 +24,8 @@ protected:
         if (!getenv("DISPLAY"))
             GTEST_SKIP() << "needs a real X server (tests/with_x11.sh)";
         ASSERT_FALSE(tmp.path.empty());
-        fs::create_directories(tmp.path / "cwd");
-        fs::create_directories(tmp.path / "home");
-        env = {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
-               {"HOME", (tmp.path / "home").string()},
-               {"DISPLAY", getenv("DISPLAY")},
-               {"XDG_DATA_HOME", (tmp.path / "data").string()}};
+        env = launch::userSession(tmp.path);
+        env["DISPLAY"] = getenv("DISPLAY");
         if (const char* xauth = getenv("XAUTHORITY"))
             env["XAUTHORITY"] = xauth;
     }

@@ -38,6 +38,17 @@ struct TempDir {
     fs::path path;
 };
 
+// A person's session below root: an empty current folder (cwd) and home
+// folder, and an environment of PATH, HOME and XDG_DATA_HOME (data) only.
+inline std::map<std::string, std::string> userSession(const fs::path& root)
+{
+    fs::create_directories(root / "cwd");
+    fs::create_directories(root / "home");
+    return {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+            {"HOME", (root / "home").string()},
+            {"XDG_DATA_HOME", (root / "data").string()}};
+}
+
 // The Exec= command of a desktop entry, split at blanks (ours need no quoting),
 // with the program names jotta and jotta-palette replaced by the executables
 // under test.

@@ -1,157 +1,21 @@
 // The real program on a real X server with a window manager, driven as a
 // person would: keys and mouse through xdotool, a look at the screen.
-#include <gtest/gtest.h>
-
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "desktop_session.h"
 
 namespace {
 
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-// Waits for a condition with a generous deadline; the deadline only keeps a
-// broken run from hanging, it decides nothing.
-bool waitFor(const std::function<bool()>& cond, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return cond();
-}
-
-struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;  // X coordinates, top-left origin
-};
-
-// The outer rectangle of a top-level window as the X server has it.
-Geometry geometryOf(const std::string& wid)
-{
-    Geometry g;
-    std::istringstream in(run("xwininfo -id " + wid));
-    std::string line;
-    while (std::getline(in, line)) {
-        auto value = [&](const char* key, int& out) {
-            auto at = line.find(key);
-            if (at != std::string::npos)
-                out = std::atoi(line.c_str() + at + std::strlen(key));
-        };
-        value("Absolute upper-left X:", g.x);
-        value("Absolute upper-left Y:", g.y);
-        value("Width:", g.w);
-        value("Height:", g.h);
-    }
-    return g;
-}
+using namespace session;
 
 bool isViewable(const std::string& wid)
 {
     return run("xwininfo -id " + wid).find("IsViewable") != std::string::npos;
 }
 
-QImage screenshot()
-{
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->grabWindow(0).toImage() : QImage();
-}
-
-uint32_t le32(const std::vector<unsigned char>& b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-class NoteEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!getenv("DISPLAY") || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs a real X server (tests/with_x11.sh)";
-        std::string pattern = (std::filesystem::temp_directory_path() / "jotta-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    void start(std::vector<std::string> args)
-    {
-        pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            std::vector<char*> argv{const_cast<char*>(JOTTA_EXE)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(JOTTA_EXE, argv.data());
-            _exit(127);
-        }
-    }
-
-    std::string findWindow(const std::string& name)
-    {
-        std::string wid;
-        waitFor([&] {
-            std::istringstream in(run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
-            in >> wid;
-            return !wid.empty();
-        });
-        return wid;
-    }
-
-    std::vector<unsigned char> notesFile()
-    {
-        std::ifstream in(dir + "/jotta.nld", std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::string dir;
-    pid_t pid = -1;
-};
+class NoteEndToEnd : public DesktopSession {};
 
 TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
 {
-    start({"-a", "0"});
+    pid_t pid = start(JOTTA_EXE, {"-a", "0"});
     // A first start shows the note list; F2 there makes the first note.
     std::string list = findWindow("Jotta  - Notelist");
     ASSERT_FALSE(list.empty()) << "the note list window did not appear";
@@ -165,14 +29,14 @@ TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
     run("xdotool type --delay 30 'Hello e2e'");
 
     // F5 takes the title bar away; the outer rectangle stays.
-    Geometry before = geometryOf(wid);
+    Rect before = geometryOf(wid);
     run("xdotool key F5");
     ASSERT_TRUE(waitFor([&] {
         QImage shot = screenshot();
         // The top rows now show the note's pale yellow instead of a title bar.
         return shot.pixel(before.x + before.w / 2, before.y + 6) == qRgb(0xFF, 0xFF, 0xDD);
     })) << "the title bar did not go";
-    Geometry noTitle = geometryOf(wid);
+    Rect noTitle = geometryOf(wid);
     EXPECT_EQ(noTitle.x, before.x);
     EXPECT_EQ(noTitle.y, before.y);
     EXPECT_EQ(noTitle.w, before.w);
@@ -185,7 +49,7 @@ TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
     run("xdotool mousemove " + std::to_string(cx + 80) + " " + std::to_string(cy + 60));
     run("xdotool mouseup 3");
     ASSERT_TRUE(waitFor([&] { return geometryOf(wid).x == before.x + 80; })) << "the note did not move";
-    Geometry moved = geometryOf(wid);
+    Rect moved = geometryOf(wid);
     EXPECT_EQ(moved.y, before.y + 60);
 
     // A click with button 2 opens the note's menu at (150, 150) of the note.
@@ -225,17 +89,15 @@ TEST_F(NoteEndToEnd, TypeRestyleDragMenuSaveMinimize)
     // normally; the minimized note is saved as minimized.
     std::filesystem::remove(dir + "/jotta.nld");
     kill(pid, SIGTERM);
-    int status = -1;
-    ASSERT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << "SIGTERM did not end it";
-    pid = -1;
+    int status = ended(pid);
+    ASSERT_NE(status, -1) << "SIGTERM did not end it";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     file = notesFile();
     ASSERT_GE(file.size(), block + 67);
     EXPECT_EQ(std::string(file.begin() + 28, file.begin() + 28 + n), "Hello e2e");
     EXPECT_EQ(le32(file, block + 17), 0x400u);  // minimized
-    std::ifstream ini(dir + "/jotta.ini");
-    std::string iniText((std::istreambuf_iterator<char>(ini)), {});
+    std::string iniText = readText(dir + "/jotta.ini");
     EXPECT_NE(iniText.find("[Notelist]"), std::string::npos) << "the settings were not written at the end";
 }
 

@@ -22,19 +22,7 @@ constexpr ULONG FCF_NOTE = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MIN
                            FCF_MAXBUTTON | FCF_NOBYTEALIGN;
 constexpr ULONG CLIENT_RGB = 0x00F0E060;
 
-// Waits, serving events, until the condition holds or a generous deadline
-// passes; returns whether it held.
-bool waitFor(const std::function<bool()>& cond)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        spy::flush();
-        if (cond())
-            return true;
-        DosSleep(20);
-    }
-    return cond();
-}
+using spy::waitFor;
 
 QRgb pixelAt(int x, int y)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -92,6 +94,20 @@ inline void flush()
     QMSG q;
     for (int i = 0; i < 5; ++i)
         WinPeekMsg(1, &q, static_cast<HWND>(0xFFFE0004), WM_USER + 7, WM_USER + 7, PM_NOREMOVE);
+}
+
+// Waits, serving events, until the condition holds or a generous deadline
+// passes; returns whether it held.
+inline bool waitFor(const std::function<bool()>& cond, int seconds = 15)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        flush();
+        if (cond())
+            return true;
+        DosSleep(20);
+    }
+    return cond();
 }
 
 // Takes every posted message from the queue into the log, undispatched.

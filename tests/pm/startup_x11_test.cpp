@@ -26,17 +26,7 @@ constexpr ULONG FCF_NOTE = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MIN
 
 void settle(int ms);
 
-bool waitFor(const std::function<bool()>& cond, int seconds = 15)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        spy::flush();
-        if (cond())
-            return true;
-        DosSleep(20);
-    }
-    return cond();
-}
+using spy::waitFor;
 
 // Serves events for a while: whatever is still on its way arrives.
 void settle(int ms)
