@@ -28,8 +28,69 @@ namespace {
 
 class MleWidget;
 
+// Qt lays a changed paragraph out at once, twice, and every cursor placed in
+// it lays it out again: for a long paragraph that is most of the cost of
+// giving the editor its text. While the editor cannot be seen (not shown, or
+// its refresh switched off) this layout only marks a changed paragraph as
+// not laid out; it is laid out once, at its final width, when it is drawn.
+class MleLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QPointer<QWidget> view;  // the widget showing the document, while there is one
+    bool held = false;       // the editor's refresh is switched off
+
+    bool deferring() const { return !view || !view->isVisible() || held; }
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (deferring() && block.isValid() && block.layout()->lineCount() == 0) {
+            stale = true;
+            return QRectF();  // Qt's own callers take this as "not known yet"
+        }
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+    // Once the editor can be seen again: sizes and the picture follow the
+    // text as it is now. Returns whether anything was put off meanwhile.
+    bool catchUp()
+    {
+        if (deferring() || !stale)
+            return false;
+        stale = false;
+        emit documentSizeChanged(documentSize());
+        requestUpdate();
+        return true;
+    }
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        QTextDocument* doc = document();
+        QTextBlock first = doc->findBlock(from);
+        QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
+        if (deferring() && first == last && first.isValid() &&
+            doc->blockCount() == knownBlocks) {
+            // What Qt does for a change over several paragraphs, without the
+            // layout it does at once for a change inside one.
+            first.clearLayout();
+            first.setLineCount(first.isVisible() ? 1 : 0);
+            stale = true;
+            return;
+        }
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+        knownBlocks = doc->blockCount();
+    }
+
+private:
+    int knownBlocks = -1;        // paragraphs Qt's layout last counted; -1: not yet
+    mutable bool stale = false;  // something was left to lay out or draw later
+};
+
 struct MleState {
     std::unique_ptr<QTextDocument> doc;  // the text; lives as long as the window
+    MleLayout* layout = nullptr;         // doc's layout, owned by doc
+    bool ensurePending = false;          // the caret was placed while it could not be shown
     QPointer<MleWidget> view;            // the widget showing doc, while seen
     QTextCursor cursor;                  // the selection while there is no widget
     bool changed = false;                // MLM_QUERYCHANGED: changed since last MLM_SETCHANGED
@@ -114,10 +175,20 @@ protected:
         ChangeBatch batch(hwnd);
         QPlainTextEdit::insertFromMimeData(source);
     }
+    void showEvent(QShowEvent* e) override;
 
 private:
     HWND hwnd;
 };
+
+void catchUp(MleState& s);
+
+void MleWidget::showEvent(QShowEvent* e)
+{
+    if (MleState* s = mle(hwnd))
+        catchUp(*s);
+    QPlainTextEdit::showEvent(e);
+}
 
 MleState::~MleState()
 {
@@ -206,10 +277,23 @@ QTextCursor currentCursor(MleState& s)
 
 void setCurrentCursor(MleState& s, const QTextCursor& c)
 {
-    if (s.view)
+    if (s.view) {
         s.view->setTextCursor(c);
-    else
+        if (s.layout->deferring())
+            s.ensurePending = true;
+    } else {
         s.cursor = c;
+    }
+}
+
+// What was put off while the editor could not be seen is done now, once.
+void catchUp(MleState& s)
+{
+    bool stale = s.layout->catchUp();
+    if (s.view && !s.layout->deferring() && (stale || s.ensurePending)) {
+        s.ensurePending = false;
+        s.view->ensureCursorVisible();
+    }
 }
 
 // Replaces the selection by text (line ends already '\n'); returns the
@@ -269,7 +353,8 @@ MRESULT create(HWND hwnd, Window* w)
 {
     auto s = std::make_unique<MleState>();
     s->doc = std::make_unique<QTextDocument>();
-    s->doc->setDocumentLayout(new QPlainTextDocumentLayout(s->doc.get()));
+    s->layout = new MleLayout(s->doc.get());
+    s->doc->setDocumentLayout(s->layout);
     s->doc->setUndoRedoEnabled(false);
     s->doc->setPlainText(normalizeLineEnds(textFromBytes(w->text, CutEnd::Keep)));
     s->doc->setUndoRedoEnabled(true);
@@ -315,6 +400,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     view->setUpdatesEnabled(s->refreshOff == 0);
     applyFocusPolicy(view, w->style);
     s->view = view;
+    s->layout->view = view;
     showWrap(*s);
     showPresParams(w, view, view->viewport());
     return view;
@@ -326,7 +412,7 @@ MRESULT setSel(MleState& s, LONG anchor, LONG cursor)
     c.setPosition(clampIpt(s, anchor));
     c.setPosition(clampIpt(s, cursor), QTextCursor::KeepAnchor);
     setCurrentCursor(s, c);
-    if (s.view)
+    if (s.view && !s.layout->deferring())
         s.view->ensureCursorVisible();
     return MRFROMLONG(TRUE);
 }
@@ -502,8 +588,10 @@ MRESULT setRefresh(MleState& s, bool on)
         s.refreshOff = std::max(0, s.refreshOff - 1);
     else
         ++s.refreshOff;
+    s.layout->held = s.refreshOff > 0;
     if (s.view)
         s.view->setUpdatesEnabled(s.refreshOff == 0);
+    catchUp(s);
     return MRFROMLONG(TRUE);
 }
 
