@@ -101,6 +101,8 @@ struct MleState {
     int batchDepth = 0;                  // > 0 while one change is being made
     bool batchChanged = false;           // the text changed inside the current batch
     int refreshOff = 0;                  // MLM_DISABLEREFRESH calls not yet undone
+    bool clearPending = false;           // the whole text is cleared, but doc still holds it
+    bool silent = false;                 // a change being made was already reported
 
     ~MleState();
 };
@@ -176,12 +178,34 @@ protected:
         QPlainTextEdit::insertFromMimeData(source);
     }
     void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     HWND hwnd;
 };
 
 void catchUp(MleState& s);
+
+void settleClear(HWND hwnd, MleState& s);
+
+// The user acts on the text as the program left it.
+bool MleWidget::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
+        if (MleState* s = mle(hwnd))
+            settleClear(hwnd, *s);
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(e);
+}
 
 void MleWidget::showEvent(QShowEvent* e)
 {
@@ -347,6 +371,59 @@ void replaceAll(HWND hwnd, MleState& s, const QString& text)
     setCurrentCursor(s, QTextCursor(s.doc.get()));
 }
 
+// The text changed: the owner hears of it now, or at the end of the batch.
+void noteChange(HWND hwnd, MleState& s)
+{
+    s.changed = true;
+    if (s.silent)
+        return;
+    if (s.batchDepth > 0)
+        s.batchChanged = true;
+    else
+        notifyOwner(hwnd, MLN_CHANGE);
+}
+
+// A program that gives the editor its text again clears it and imports the
+// same text with the refresh off. The clearing is put off so that the same
+// text coming back leaves the document, and its layout, as they are.
+bool clearLater(MleState& s)
+{
+    if (s.refreshOff == 0 || !s.view || s.clearPending)
+        return false;
+    QTextCursor c = currentCursor(s);
+    return c.selectionStart() == 0 && c.selectionEnd() == textLength(s) && textLength(s) > 0;
+}
+
+// The put-off clearing is done now, without a second report of it.
+void settleClear(HWND hwnd, MleState& s)
+{
+    if (!s.clearPending)
+        return;
+    s.clearPending = false;
+    QTextCursor all(s.doc.get());
+    all.select(QTextCursor::Document);
+    setCurrentCursor(s, all);
+    s.silent = true;
+    replaceSelection(hwnd, s, QString());
+    if (MleState* again = mle(hwnd))
+        again->silent = false;
+}
+
+// Whether inserting text (line ends '\n') into an empty document gives
+// exactly the document's present contents.
+bool sameText(const QTextDocument& doc, const QString& text)
+{
+    QString raw = doc.toRawText();
+    if (raw.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QChar want = text[i] == u'\n' ? QChar(QChar::ParagraphSeparator) : text[i];
+        if (raw[i] != want)
+            return false;
+    }
+    return true;
+}
+
 // ---- messages -------------------------------------------------------------------
 
 MRESULT create(HWND hwnd, Window* w)
@@ -365,14 +442,8 @@ MRESULT create(HWND hwnd, Window* w)
                      [hwnd](int, int removed, int added) {
                          if (removed == 0 && added == 0)
                              return;
-                         MleState* s = mle(hwnd);
-                         if (!s)
-                             return;
-                         s->changed = true;
-                         if (s->batchDepth > 0)
-                             s->batchChanged = true;
-                         else
-                             notifyOwner(hwnd, MLN_CHANGE);
+                         if (MleState* s = mle(hwnd))
+                             noteChange(hwnd, *s);
                      });
     return nullptr;
 }
@@ -433,8 +504,13 @@ MRESULT clearSelection(HWND hwnd, MleState& s)
 {
     QTextCursor c = currentCursor(s);
     LONG n = c.selectionEnd() - c.selectionStart();
-    if (n > 0)
+    if (n > 0 && clearLater(s)) {
+        s.clearPending = true;
+        setCurrentCursor(s, QTextCursor(s.doc.get()));
+        noteChange(hwnd, s);
+    } else if (n > 0) {
         replaceSelection(hwnd, s, QString());
+    }
     return MRFROMLONG(n);
 }
 
@@ -460,6 +536,19 @@ MRESULT importText(HWND hwnd, MleState& s, PIPT position, ULONG count)
         return MRFROMLONG(0);
     ULONG n = std::min(count, s.bufferSize);
     QString t = normalizeLineEnds(textFromBytes(s.buffer, n, CutEnd::Keep));
+    if (s.clearPending) {
+        if (sameText(*s.doc, t)) {
+            // As after a new text: caret at the start, nothing to undo.
+            s.clearPending = false;
+            s.doc->setUndoRedoEnabled(false);
+            s.doc->setUndoRedoEnabled(true);
+            setCurrentCursor(s, QTextCursor(s.doc.get()));
+            noteChange(hwnd, s);
+            *position = textLength(s);
+            return MRFROMLONG(n);
+        }
+        settleClear(hwnd, s);
+    }
     LONG at = clampIpt(s, *position);
     LONG added = insertImported(hwnd, s, at, t);
     *position = at + added;
@@ -631,6 +720,11 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     MleState* s = mle(hwnd);
     if (!s)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (s->clearPending && msg != MLM_SETIMPORTEXPORT && msg != MLM_IMPORT) {
+        settleClear(hwnd, *s);
+        if (!(s = mle(hwnd)))
+            return nullptr;
+    }
     switch (msg) {
     case MLM_SETSEL: return setSel(*s, LONGFROMMP(mp1), LONGFROMMP(mp2));
     case MLM_QUERYSEL: return querySel(*s, SHORT1FROMMP(mp1));
