@@ -46,6 +46,7 @@ struct Window {
     HWND parent = NULLHANDLE;             // HWND_DESKTOP, HWND_OBJECT or a window
     HWND owner = NULLHANDLE;
     std::vector<HWND> children;           // z-order: front (top) first
+    std::vector<HWND> owned;              // windows this one owns, any order
     ULONG id = 0;
     ULONG style = 0;                      // QWL_STYLE; WS_VISIBLE, WS_DISABLED ...
     std::string text;                     // window text, bytes

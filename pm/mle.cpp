@@ -29,10 +29,71 @@ namespace {
 
 class MleWidget;
 
+// Qt lays a changed paragraph out at once, twice, and every cursor placed in
+// it lays it out again: for a long paragraph that is most of the cost of
+// giving the editor its text. While the editor cannot be seen (not shown, or
+// its refresh switched off) this layout only marks a changed paragraph as
+// not laid out; it is laid out once, at its final width, when it is drawn.
+class MleLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QPointer<QWidget> view;  // the widget showing the document, while there is one
+    bool held = false;       // the editor's refresh is switched off
+
+    bool deferring() const { return !view || !view->isVisible() || held; }
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (deferring() && block.isValid() && block.layout()->lineCount() == 0) {
+            stale = true;
+            return QRectF();  // Qt's own callers take this as "not known yet"
+        }
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+    // Once the editor can be seen again: sizes and the picture follow the
+    // text as it is now. Returns whether anything was put off meanwhile.
+    bool catchUp()
+    {
+        if (deferring() || !stale)
+            return false;
+        stale = false;
+        emit documentSizeChanged(documentSize());
+        requestUpdate();
+        return true;
+    }
+
+protected:
+    void documentChanged(int from, int removed, int added) override
+    {
+        QTextDocument* doc = document();
+        QTextBlock first = doc->findBlock(from);
+        QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
+        if (deferring() && first == last && first.isValid() &&
+            doc->blockCount() == knownBlocks) {
+            // What Qt does for a change over several paragraphs, without the
+            // layout it does at once for a change inside one.
+            first.clearLayout();
+            first.setLineCount(first.isVisible() ? 1 : 0);
+            stale = true;
+            return;
+        }
+        QPlainTextDocumentLayout::documentChanged(from, removed, added);
+        knownBlocks = doc->blockCount();
+    }
+
+private:
+    int knownBlocks = -1;        // paragraphs Qt's layout last counted; -1: not yet
+    mutable bool stale = false;  // something was left to lay out or draw later
+};
+
 struct MleState {
     HWND hwnd = NULLHANDLE;              // the editor's own handle
     std::unique_ptr<QTextDocument> doc;  // the text; lives as long as the window
     QMetaObject::Connection watch;       // doc's changes reported to the owner
+    MleLayout* layout = nullptr;         // doc's layout, owned by doc
+    bool ensurePending = false;          // the caret was placed while it could not be shown
     QPointer<MleWidget> view;            // the widget showing doc, while seen
     QTextCursor cursor;                  // the selection while there is no widget
     bool changed = false;                // MLM_QUERYCHANGED: changed since last MLM_SETCHANGED
@@ -43,6 +104,8 @@ struct MleState {
     int batchDepth = 0;                  // > 0 while one change is being made
     bool batchChanged = false;           // the text changed inside the current batch
     int refreshOff = 0;                  // MLM_DISABLEREFRESH calls not yet undone
+    bool clearPending = false;           // the whole text is cleared, but doc still holds it
+    bool silent = false;                 // a change being made was already reported
 
     ~MleState();
 };
@@ -117,10 +180,42 @@ protected:
         ChangeBatch batch(hwnd);
         QPlainTextEdit::insertFromMimeData(source);
     }
+    void showEvent(QShowEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     HWND hwnd;
 };
+
+void catchUp(MleState& s);
+
+void settleClear(HWND hwnd, MleState& s);
+
+// The user acts on the text as the program left it.
+bool MleWidget::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Drop:
+        if (MleState* s = mle(hwnd))
+            settleClear(hwnd, *s);
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(e);
+}
+
+void MleWidget::showEvent(QShowEvent* e)
+{
+    if (MleState* s = mle(hwnd))
+        catchUp(*s);
+    QPlainTextEdit::showEvent(e);
+}
 
 MleState::~MleState()
 {
@@ -218,10 +313,23 @@ QTextCursor currentCursor(MleState& s)
 
 void setCurrentCursor(MleState& s, const QTextCursor& c)
 {
-    if (s.view)
+    if (s.view) {
         s.view->setTextCursor(c);
-    else
+        if (s.layout->deferring())
+            s.ensurePending = true;
+    } else {
         s.cursor = c;
+    }
+}
+
+// What was put off while the editor could not be seen is done now, once.
+void catchUp(MleState& s)
+{
+    bool stale = s.layout->catchUp();
+    if (s.view && !s.layout->deferring() && (stale || s.ensurePending)) {
+        s.ensurePending = false;
+        s.view->ensureCursorVisible();
+    }
 }
 
 // Replaces the selection by text (line ends already '\n'); returns the
@@ -275,6 +383,59 @@ void replaceAll(HWND hwnd, MleState& s, const QString& text)
     setCurrentCursor(s, QTextCursor(s.doc.get()));
 }
 
+// The text changed: the owner hears of it now, or at the end of the batch.
+void noteChange(HWND hwnd, MleState& s)
+{
+    s.changed = true;
+    if (s.silent)
+        return;
+    if (s.batchDepth > 0)
+        s.batchChanged = true;
+    else
+        notifyOwner(hwnd, MLN_CHANGE);
+}
+
+// A program that gives the editor its text again clears it and imports the
+// same text with the refresh off. The clearing is put off so that the same
+// text coming back leaves the document, and its layout, as they are.
+bool clearLater(MleState& s)
+{
+    if (s.refreshOff == 0 || !s.view || s.clearPending)
+        return false;
+    QTextCursor c = currentCursor(s);
+    return c.selectionStart() == 0 && c.selectionEnd() == textLength(s) && textLength(s) > 0;
+}
+
+// The put-off clearing is done now, without a second report of it.
+void settleClear(HWND hwnd, MleState& s)
+{
+    if (!s.clearPending)
+        return;
+    s.clearPending = false;
+    QTextCursor all(s.doc.get());
+    all.select(QTextCursor::Document);
+    setCurrentCursor(s, all);
+    s.silent = true;
+    replaceSelection(hwnd, s, QString());
+    if (MleState* again = mle(hwnd))
+        again->silent = false;
+}
+
+// Whether inserting text (line ends '\n') into an empty document gives
+// exactly the document's present contents.
+bool sameText(const QTextDocument& doc, const QString& text)
+{
+    QString raw = doc.toRawText();
+    if (raw.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QChar want = text[i] == u'\n' ? QChar(QChar::ParagraphSeparator) : text[i];
+        if (raw[i] != want)
+            return false;
+    }
+    return true;
+}
+
 // ---- messages -------------------------------------------------------------------
 
 // Reports the document's changes to the owner (MLN_CHANGE) and keeps
@@ -285,14 +446,8 @@ void watchDocument(HWND hwnd, MleState& s)
                                [hwnd](int, int removed, int added) {
                                    if (removed == 0 && added == 0)
                                        return;
-                                   MleState* s = mle(hwnd);
-                                   if (!s)
-                                       return;
-                                   s->changed = true;
-                                   if (s->batchDepth > 0)
-                                       s->batchChanged = true;
-                                   else
-                                       notifyOwner(hwnd, MLN_CHANGE);
+                                   if (MleState* s = mle(hwnd))
+                                       noteChange(hwnd, *s);
                                });
 }
 
@@ -301,7 +456,8 @@ MRESULT create(HWND hwnd, Window* w)
     auto s = std::make_unique<MleState>();
     s->hwnd = hwnd;
     s->doc = std::make_unique<QTextDocument>();
-    s->doc->setDocumentLayout(new QPlainTextDocumentLayout(s->doc.get()));
+    s->layout = new MleLayout(s->doc.get());
+    s->doc->setDocumentLayout(s->layout);
     s->doc->setUndoRedoEnabled(false);
     s->doc->setPlainText(normalizeLineEnds(textFromBytes(w->text, CutEnd::Keep)));
     s->doc->setUndoRedoEnabled(true);
@@ -344,6 +500,11 @@ void adoptPredecessor(HWND hwnd, MleState& s)
     QObject::disconnect(s.watch);
     std::unique_ptr<QTextDocument> mine = std::move(s.doc);
     s.doc = std::move(doc);
+    // The old layout goes with this editor's own document.
+    s.layout = new MleLayout(s.doc.get());
+    s.doc->setDocumentLayout(s.layout);
+    s.layout->view = s.view.data();
+    s.layout->held = s.refreshOff > 0;
     if (s.view) {
         s.view->setDocument(s.doc.get());
         s.doc->setDefaultFont(s.view->font());
@@ -373,6 +534,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     view->setUpdatesEnabled(s->refreshOff == 0);
     applyFocusPolicy(view, w->style);
     s->view = view;
+    s->layout->view = view;
     showWrap(*s);
     showPresParams(w, view, view->viewport());
     return view;
@@ -384,7 +546,7 @@ MRESULT setSel(MleState& s, LONG anchor, LONG cursor)
     c.setPosition(clampIpt(s, anchor));
     c.setPosition(clampIpt(s, cursor), QTextCursor::KeepAnchor);
     setCurrentCursor(s, c);
-    if (s.view)
+    if (s.view && !s.layout->deferring())
         s.view->ensureCursorVisible();
     return MRFROMLONG(TRUE);
 }
@@ -405,8 +567,13 @@ MRESULT clearSelection(HWND hwnd, MleState& s)
 {
     QTextCursor c = currentCursor(s);
     LONG n = c.selectionEnd() - c.selectionStart();
-    if (n > 0)
+    if (n > 0 && clearLater(s)) {
+        s.clearPending = true;
+        setCurrentCursor(s, QTextCursor(s.doc.get()));
+        noteChange(hwnd, s);
+    } else if (n > 0) {
         replaceSelection(hwnd, s, QString());
+    }
     return MRFROMLONG(n);
 }
 
@@ -432,6 +599,19 @@ MRESULT importText(HWND hwnd, MleState& s, PIPT position, ULONG count)
         return MRFROMLONG(0);
     ULONG n = std::min(count, s.bufferSize);
     QString t = normalizeLineEnds(textFromBytes(s.buffer, n, CutEnd::Keep));
+    if (s.clearPending) {
+        if (sameText(*s.doc, t)) {
+            // As after a new text: caret at the start, nothing to undo.
+            s.clearPending = false;
+            s.doc->setUndoRedoEnabled(false);
+            s.doc->setUndoRedoEnabled(true);
+            setCurrentCursor(s, QTextCursor(s.doc.get()));
+            noteChange(hwnd, s);
+            *position = textLength(s);
+            return MRFROMLONG(n);
+        }
+        settleClear(hwnd, s);
+    }
     LONG at = clampIpt(s, *position);
     LONG added = insertImported(hwnd, s, at, t);
     *position = at + added;
@@ -562,8 +742,10 @@ MRESULT setRefresh(MleState& s, bool on)
         s.refreshOff = std::max(0, s.refreshOff - 1);
     else
         ++s.refreshOff;
+    s.layout->held = s.refreshOff > 0;
     if (s.view)
         s.view->setUpdatesEnabled(s.refreshOff == 0);
+    catchUp(s);
     return MRFROMLONG(TRUE);
 }
 
@@ -605,6 +787,11 @@ MRESULT mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     MleState* s = mle(hwnd);
     if (!s)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (s->clearPending && msg != MLM_SETIMPORTEXPORT && msg != MLM_IMPORT) {
+        settleClear(hwnd, *s);
+        if (!(s = mle(hwnd)))
+            return nullptr;
+    }
     switch (msg) {
     case MLM_SETSEL: return setSel(*s, LONGFROMMP(mp1), LONGFROMMP(mp2));
     case MLM_QUERYSEL: return querySel(*s, SHORT1FROMMP(mp1));

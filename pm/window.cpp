@@ -86,6 +86,24 @@ void linkChild(Window* parent, HWND child, HWND insertBehind)
         c.insert(c.begin(), child);
 }
 
+// The owner keeps a list of what it owns, so that destroying a window does
+// not have to look at every window for the ones it takes along.
+void linkOwned(HWND owner, HWND hwnd)
+{
+    std::lock_guard lock(process().tableMutex);
+    if (Window* o = win(owner))
+        o->owned.push_back(hwnd);
+}
+
+void unlinkOwned(HWND owner, HWND hwnd)
+{
+    std::lock_guard lock(process().tableMutex);
+    if (Window* o = win(owner)) {
+        auto& v = o->owned;
+        v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
+    }
+}
+
 QWidget* parentWidgetOf(HWND parent)
 {
     if (parent == HWND_DESKTOP || parent == HWND_OBJECT)
@@ -244,6 +262,7 @@ HWND createWindow(HWND parent, const char* clsName, const char* text,
         std::lock_guard lock(process().tableMutex);
         linkChild(pw, hwnd, insertBehind);
     }
+    linkOwned(owner, hwnd);
     // WM_CREATE comes before the widget is shown; a non-zero answer refuses
     // the creation.
     if (callProc(w, WM_CREATE, ctlData, nullptr)) {
@@ -267,8 +286,12 @@ void destroyTree(Window* w)
     for (HWND c : children)
         if (Window* cw = win(c); cw && !cw->destroying)
             destroyTree(cw);
-    // Windows owned by this one go with it (dialogs, popup windows).
-    for (HWND o : allWindows())
+    // Windows owned by this one go with it (dialogs, popup windows), in the
+    // order of their handles' slots.
+    std::vector<HWND> owned = w->owned;
+    std::sort(owned.begin(), owned.end(),
+              [](HWND a, HWND b) { return slotOf(a) < slotOf(b); });
+    for (HWND o : owned)
         if (Window* ow = win(o); ow && ow->owner == hwnd && !ow->destroying &&
                                  (ow->parent == HWND_DESKTOP || ow->parent == HWND_OBJECT))
             destroyTree(ow);
@@ -285,6 +308,7 @@ void destroyTree(Window* w)
     {
         std::lock_guard lock(p.tableMutex);
         unlinkChild(win(w->parent), hwnd);
+        unlinkOwned(w->owner, hwnd);
         gone = std::move(p.table[slotOf(hwnd)]);
         p.firstFreeSlot = std::min(p.firstFreeSlot, slotOf(hwnd));
     }
@@ -569,7 +593,9 @@ BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner)
     Window* w = win(hwnd);
     if (!w)
         return FALSE;
+    unlinkOwned(w->owner, hwnd);
     w->owner = hwndNewOwner;
+    linkOwned(hwndNewOwner, hwnd);
     return TRUE;
 }
 
