@@ -62,7 +62,7 @@ public:
     std::unique_ptr<NotesWrite> PrepareAutosave(const char* path);
     // Its last half, back on the user-interface thread: tells the result as
     // Save would and runs the saves asked for meanwhile.
-    void AutosaveWritten(const NotesWrite& w);
+    void AutosaveWritten(NotesWrite& w);
     // Applies a command of the note list's "For selected" menu to every
     // selected note that has a window, in ascending number; the number of
     // notes visited, 0 when the output could not be opened.
@@ -100,6 +100,7 @@ private:
     bool saveDeferred = false;        // a save was asked for while one ran
     std::string deferredPath;         // where the deferred save goes
     bool exitDeferred = false;        // the exit was asked for while a save ran
+    std::string spareBytes;           // the last save's byte buffer, to be filled again
     std::string blockedPath;          // an unreadable file that could not be kept aside
     int blockedErr = 0;               // why it could not
 };

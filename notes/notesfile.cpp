@@ -305,6 +305,9 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
     w.path = path ? path : "";
     w.blockedPath = blockedPath;
     w.blockedErr = blockedErr;
+    // The last save's buffer is used again: growing a fresh one of some
+    // megabytes costs the user-interface thread more than filling it.
+    w.bytes.swap(spareBytes);
     w.bytes.clear();
     FILE* pf = fopencookie(&w.bytes, "wb", {nullptr, AppendToString, nullptr, nullptr});
     if (!pf) {
@@ -361,7 +364,9 @@ int NoteList::SaveNow(const char* path, SaveKind kind)
     NotesWrite w;
     Serialize(path, w);
     WriteNotes(w);
-    return Report(w, kind);
+    int ok = Report(w, kind);
+    spareBytes.swap(w.bytes);
+    return ok;
 }
 
 void NoteList::Defer(const char* path, SaveKind kind)
@@ -402,8 +407,10 @@ int NoteList::SaveGuarded(const char* path, SaveKind kind)
         return kind == SaveKind::ForExit ? 0 : 1;
     }
     saving = true;
-    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite())
+    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite()) {
         Report(*written, SaveKind::Normal);
+        spareBytes.swap(written->bytes);
+    }
     int result = SaveNow(path, kind);
     RunDeferred();
     saving = false;
@@ -422,8 +429,9 @@ std::unique_ptr<NotesWrite> NoteList::PrepareAutosave(const char* path)
     return w;
 }
 
-void NoteList::AutosaveWritten(const NotesWrite& w)
+void NoteList::AutosaveWritten(NotesWrite& w)
 {
+    spareBytes.swap(w.bytes);
     if (saving) {
         Report(w, SaveKind::Normal);
         return;
