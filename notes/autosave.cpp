@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "notes/notelist.h"
+#include "notes/noteswrite.h"
 
 std::atomic<uint16_t> autosaveCountdown{0};
 
@@ -49,14 +50,20 @@ void AutosaveFailed()
 
 namespace {
 
-// Sent by the counting thread to the object window when the countdown ran out.
+// Sent by the counting thread to the object window when the countdown ran
+// out; the result is the NotesWrite to write (owned by the receiver), or NULL.
 const ULONG WM_AUTOSAVE = WM_USER + 1;
+// Posted by the counting thread when it has written: the result is told.
+const ULONG WM_AUTOSAVE_WRITTEN = WM_USER + 2;
 const char* const AUTOSAVE_CLASS = "jotta.wc.autosave";
 const ULONG AUTOSAVE_STACK = 32768;
 
 struct AutosaveState {
-    std::mutex mutex;                 // guards stop for the thread's wait
+    std::mutex mutex;                 // guards stop, writing and written
     std::condition_variable wake;     // cuts the thread's second short on stop
+    std::condition_variable done;     // a background write has ended
+    bool writing = false;             // bytes were handed to the thread, not yet on disk
+    std::unique_ptr<NotesWrite> written;  // a write ended whose result is not told yet
     bool stop = false;                // the thread is to end
     std::atomic<bool> stopping{false};  // no save may start any more
     std::atomic<bool> held{true};     // start-up has not reached the message loop yet
@@ -68,19 +75,56 @@ struct AutosaveState {
 
 AutosaveState state;
 
-void RunAutosave()
+// The first half of the automatic save; the bytes go to the counting thread.
+NotesWrite* PrepareAutosave()
 {
     if (state.stopping || !state.pnl || state.pnl != theNoteList)
-        return;
+        return nullptr;
     const char* path = theSettings ? theSettings->GetString(PI_FILES_NOTES) : nullptr;
-    state.pnl->Save(path ? path : "");
+    std::unique_ptr<NotesWrite> w = state.pnl->PrepareAutosave(path ? path : "");
+    if (w) {
+        std::lock_guard lock(state.mutex);
+        state.writing = true;
+    }
+    return w.release();
+}
+
+std::unique_ptr<NotesWrite> TakeWritten()
+{
+    std::lock_guard lock(state.mutex);
+    return std::move(state.written);
+}
+
+// The last half: the result told, unless a save did that already.
+void TellWritten()
+{
+    std::unique_ptr<NotesWrite> w = TakeWritten();
+    if (w && state.pnl)
+        state.pnl->AutosaveWritten(*w);
+}
+
+// Runs on the counting thread: the disk work, then the result goes back to
+// the user-interface thread.
+void WriteInBackground(HWND hwnd, NotesWrite* job)
+{
+    std::unique_ptr<NotesWrite> w(job);
+    WriteNotes(*w);
+    {
+        std::lock_guard lock(state.mutex);
+        state.written = std::move(w);
+        state.writing = false;
+    }
+    state.done.notify_all();
+    WinPostMsg(hwnd, WM_AUTOSAVE_WRITTEN, nullptr, nullptr);
 }
 
 MRESULT AutosaveWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_AUTOSAVE:
-        RunAutosave();
+        return static_cast<MRESULT>(PrepareAutosave());
+    case WM_AUTOSAVE_WRITTEN:
+        TellWritten();
         return nullptr;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -107,9 +151,12 @@ void AutosaveThread(ULONG)
             left != 1)
             continue;
         HWND hwnd = state.hwnd;
-        // The save runs on the thread that owns the notes; this one waits.
+        // The notes are read on the thread that owns them; this one waits,
+        // then writes.
         lock.unlock();
-        WinSendMsg(hwnd, WM_AUTOSAVE, nullptr, nullptr);
+        auto* job = static_cast<NotesWrite*>(WinSendMsg(hwnd, WM_AUTOSAVE, nullptr, nullptr));
+        if (job)
+            WriteInBackground(hwnd, job);
         lock.lock();
     }
     lock.unlock();
@@ -141,6 +188,14 @@ void ReleaseAutosave()
     state.held = false;
 }
 
+std::unique_ptr<NotesWrite> AwaitAutosaveWrite()
+{
+    std::unique_lock lock(state.mutex);
+    // The write needs nothing of this thread, so it cannot wait for it.
+    state.done.wait(lock, [] { return !state.writing; });
+    return std::move(state.written);
+}
+
 void StopAutosave()
 {
     state.stopping = true;
@@ -150,10 +205,12 @@ void StopAutosave()
             state.stop = true;
         }
         state.wake.notify_all();
-        // Serves a save request already on its way, which then does nothing.
+        // Serves a save request already on its way, which then does nothing,
+        // and lets a write in progress end.
         DosWaitThread(&state.tid, DCWW_WAIT);
         state.running = false;
     }
+    TellWritten();
     if (state.hwnd)
         WinDestroyWindow(state.hwnd);
     state.hwnd = NULLHANDLE;

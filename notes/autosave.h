@@ -1,13 +1,17 @@
 // The automatic save a few seconds after the last change. A second thread
-// counts the seconds; the save itself runs on the user-interface thread.
+// counts the seconds; when they run out, the user-interface thread makes the
+// file's bytes and the counting thread writes them, so the user-interface
+// thread never waits for the disk.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "pm.h"
 
 class NoteList;
+struct NotesWrite;
 
 // Whole seconds until the automatic save; 0: none pending.
 extern std::atomic<uint16_t> autosaveCountdown;
@@ -35,8 +39,13 @@ void StartAutosave(NoteList* pnl);
 // Start-up has reached the message loop: the countdown runs from now on.
 // Until then no automatic save can get through a box shown at start-up.
 void ReleaseAutosave();
-// Tells the thread to stop and waits for it, serving its last message; no
-// automatic save happens afterwards. Safe to call more than once.
+// Waits until an automatic save being written in the background is on disk
+// (or failed) and hands back its result, not yet told; NULL when none was
+// being written or its result was told already. User-interface thread only.
+std::unique_ptr<NotesWrite> AwaitAutosaveWrite();
+// Tells the thread to stop and waits for it, serving its last message and
+// finishing a write in progress; no automatic save happens afterwards. Safe
+// to call more than once.
 void StopAutosave();
 // The same, only when the autosave belongs to pnl (a list being destroyed).
 void StopAutosaveOf(NoteList* pnl);

@@ -2,6 +2,7 @@
 // creation of notes, the notes file and the note list window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "pm.h"
@@ -10,6 +11,7 @@ class Note;
 class NotelistDisplay;
 class FindDialog;
 class OutputDialog;
+struct NotesWrite;
 
 #define MAX_NOTES 512
 
@@ -54,6 +56,13 @@ public:
     // The save of the exit path: 1 when the program may end, that is when the
     // file was written or the user chose to exit anyway after the error.
     int SaveForExit(const char* path);
+    // The automatic save's first half, on the user-interface thread: the
+    // file's bytes, to be written by WriteNotes on another thread; NULL when a
+    // save is running (the automatic one then follows it).
+    std::unique_ptr<NotesWrite> PrepareAutosave(const char* path);
+    // Its last half, back on the user-interface thread: tells the result as
+    // Save would and runs the saves asked for meanwhile.
+    void AutosaveWritten(NotesWrite& w);
     // Applies a command of the note list's "For selected" menu to every
     // selected note that has a window, in ascending number; the number of
     // notes visited, 0 when the output could not be opened.
@@ -73,6 +82,12 @@ public:
 private:
     enum class SaveKind { Normal, ForExit };
     int SaveGuarded(const char* path, SaveKind kind);
+    // Fetches the notes and makes the file's bytes; no disk.
+    void Serialize(const char* path, NotesWrite& w);
+    int Report(const NotesWrite& w, SaveKind kind);
+    int SaveNow(const char* path, SaveKind kind);
+    void Defer(const char* path, SaveKind kind);
+    void RunDeferred();
     // Loads the notes file; true when a file that could not be read whole was
     // kept aside, so that the notes loaded are not on disk at the path.
     bool Load(const char* path);
@@ -85,6 +100,7 @@ private:
     bool saveDeferred = false;        // a save was asked for while one ran
     std::string deferredPath;         // where the deferred save goes
     bool exitDeferred = false;        // the exit was asked for while a save ran
+    std::string spareBytes;           // the last save's byte buffer, to be filled again
     std::string blockedPath;          // an unreadable file that could not be kept aside
     int blockedErr = 0;               // why it could not
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "notes/filesafety.h"
 #include "notes/note.h"
 #include "notes/notelist.h"
+#include "notes/noteswrite.h"
 
 namespace {
 
@@ -193,11 +195,33 @@ int NoteList::SaveForExit(const char* path)
 
 namespace {
 
-// Writes the header and all records of list to a new temporary file beside
-// file, syncs it and puts it in place, the old file becoming the backup. 0,
-// or the errno of the failure, in which case the file and its backup are as
-// before. path is the name the user gave, for the messages.
-int WriteNotesFile(NoteList& list, const std::string& file, const char* path)
+// A stdio stream that appends to a string, so that the notes and their
+// windows write their records exactly as they would to a file.
+ssize_t AppendToString(void* cookie, const char* data, size_t size)
+{
+    static_cast<std::string*>(cookie)->append(data, size);
+    return static_cast<ssize_t>(size);
+}
+
+// Writes all of data to fd; 0 or the errno of the failure.
+int WriteAll(int fd, const std::string& data)
+{
+    for (size_t done = 0; done < data.size();) {
+        ssize_t put = write(fd, data.data() + done, data.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+// Writes bytes to a new temporary file beside file, syncs it and puts it in
+// place, the old file becoming the backup. 0, or the errno of the failure,
+// in which case the file and its backup are as before. *backupErr is set when
+// the new file is in place but the old one could not become the backup.
+int WriteNotesFile(const std::string& file, const std::string& bytes, int* backupErr)
 {
     RemoveLeftovers(file);
     struct stat old;
@@ -217,27 +241,11 @@ int WriteNotesFile(NoteList& list, const std::string& file, const char* path)
         return EEXIST;
     if (hadOld && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);
-    FILE* pf = fdopen(fd, "wb");
-    if (!pf) {
-        int err = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return err;
-    }
-    std::unique_ptr<char[]> buffer(new char[WRITE_BUFFER_SIZE]);
-    setvbuf(pf, buffer.get(), _IOFBF, WRITE_BUFFER_SIZE);
 
-    errno = 0;
-    bool ok = WriteBytes(pf, NOTES_FILE_SIGNATURE, NOTES_FILE_SIGNATURE_SIZE) &&
-              WriteU16(pf, NOTES_FILE_VERSION);
-    for (USHORT i = 0; ok && i < MAX_NOTES; i++) {
-        Note* pn = list.notes[i];
-        if (pn)
-            ok = WriteU8(pf, static_cast<uint8_t>(list.selected[i])) && pn->Save(pf);
-    }
-    ok = ok && fflush(pf) == 0 && !ferror(pf) && notesFileSync(fd) == 0;
-    int err = ok ? 0 : (errno ? errno : EIO);
-    if (fclose(pf) != 0 && !err)
+    int err = WriteAll(fd, bytes);
+    if (!err && notesFileSync(fd) != 0)
+        err = errno ? errno : EIO;
+    if (close(fd) != 0 && !err)
         err = errno ? errno : EIO;
     if (err) {
         unlink(temp.c_str());
@@ -248,96 +256,188 @@ int WriteNotesFile(NoteList& list, const std::string& file, const char* path)
     // new file is in place does that link replace the old backup.
     std::string backup = file + ".bak";
     std::string backupTemp;
-    int backupErr = 0;
     if (hadOld) {
         backupTemp = FreshName(backup, ".tmp.");
         if (link(file.c_str(), backupTemp.c_str()) != 0) {
-            backupErr = errno;
+            *backupErr = errno;
             if (CopyFile(file.c_str(), backupTemp.c_str()) == 0)
-                backupErr = 0;
+                *backupErr = 0;
         }
     }
     if (rename(temp.c_str(), file.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
-        if (hadOld && !backupErr)
+        if (hadOld && !*backupErr)
             unlink(backupTemp.c_str());
+        *backupErr = 0;
         return err;
     }
-    if (hadOld && !backupErr && rename(backupTemp.c_str(), backup.c_str()) != 0)
-        backupErr = errno;
+    if (hadOld && !*backupErr && rename(backupTemp.c_str(), backup.c_str()) != 0)
+        *backupErr = errno;
     if (hadOld)
         unlink(backupTemp.c_str());  // left over when the rename failed or had nothing to do
     SyncFolderOf(file);
-    if (hadOld && backupErr)
-        ErrorBox("RENAME ERROR", "Could not rename file '%s' to '%s' (Error %d)", path,
-                 BaseName(backup.c_str()), backupErr);
     return 0;
 }
 
 }  // namespace
 
+void WriteNotes(NotesWrite& w)
+{
+    if (w.err)
+        return;
+    const std::string& file = w.file = FollowLinks(w.path);
+    if (w.path.empty()) {
+        w.err = ENOENT;
+    } else if (!w.blockedPath.empty() && file == w.blockedPath) {
+        w.err = w.blockedErr;
+        w.blocked = true;
+    } else {
+        w.err = WriteNotesFile(file, w.bytes, &w.backupErr);
+    }
+}
+
+void NoteList::Serialize(const char* path, NotesWrite& w)
+{
+    AutosaveSaving();
+    if (pnld)
+        pnld->Save();
+    w.path = path ? path : "";
+    w.blockedPath = blockedPath;
+    w.blockedErr = blockedErr;
+    // The last save's buffer is used again: growing a fresh one of some
+    // megabytes costs the user-interface thread more than filling it.
+    w.bytes.swap(spareBytes);
+    w.bytes.clear();
+    FILE* pf = fopencookie(&w.bytes, "wb", {nullptr, AppendToString, nullptr, nullptr});
+    if (!pf) {
+        w.err = errno ? errno : ENOMEM;
+        return;
+    }
+    std::unique_ptr<char[]> buffer(new char[WRITE_BUFFER_SIZE]);
+    setvbuf(pf, buffer.get(), _IOFBF, WRITE_BUFFER_SIZE);
+    errno = 0;
+    bool ok = WriteBytes(pf, NOTES_FILE_SIGNATURE, NOTES_FILE_SIGNATURE_SIZE) &&
+              WriteU16(pf, NOTES_FILE_VERSION);
+    for (USHORT i = 0; ok && i < MAX_NOTES; i++) {
+        Note* pn = notes[i];
+        if (pn)
+            ok = WriteU8(pf, static_cast<uint8_t>(selected[i])) && pn->Save(pf);
+    }
+    ok = ok && fflush(pf) == 0 && !ferror(pf);
+    int err = ok ? 0 : (errno ? errno : EIO);
+    fclose(pf);
+    w.err = err;
+}
+
+// Tells the result of a write on the user-interface thread; 1 when it was
+// written (or, on the exit path, the user chose to exit anyway).
+int NoteList::Report(const NotesWrite& w, SaveKind kind)
+{
+    if (w.err == 0) {
+        if (w.backupErr) {
+            std::string backup = w.file + ".bak";
+            ErrorBox("RENAME ERROR", "Could not rename file '%s' to '%s' (Error %d)", w.path.c_str(),
+                     BaseName(backup.c_str()), w.backupErr);
+        }
+        return 1;
+    }
+    AutosaveFailed();
+    if (kind == SaveKind::ForExit) {
+        std::string text(w.path.size() + 256, '\0');
+        int n = std::snprintf(text.data(), text.size(), SAVE_FAILED_TEXT, w.path.c_str(),
+                              static_cast<long>(w.err));
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        text += EXIT_ANYWAY_TEXT;
+        return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "FILE ERROR", 0,
+                             MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_OK;
+    }
+    // A file that could not be kept aside was told at the start; only the
+    // exit asks again.
+    if (!w.blocked)
+        ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, w.path.c_str(), static_cast<long>(w.err));
+    return 0;
+}
+
+int NoteList::SaveNow(const char* path, SaveKind kind)
+{
+    NotesWrite w;
+    Serialize(path, w);
+    WriteNotes(w);
+    int ok = Report(w, kind);
+    spareBytes.swap(w.bytes);
+    return ok;
+}
+
+void NoteList::Defer(const char* path, SaveKind kind)
+{
+    saveDeferred = true;
+    deferredPath = path ? path : "";
+    if (kind == SaveKind::ForExit)
+        exitDeferred = true;
+}
+
+// The saves asked for while one ran, in the order they came; an exit among
+// them ends the program once its save has gone through.
+void NoteList::RunDeferred()
+{
+    while (saveDeferred) {
+        saveDeferred = false;
+        std::string current = deferredPath;
+        SaveKind kind = exitDeferred ? SaveKind::ForExit : SaveKind::Normal;
+        exitDeferred = false;
+        if (SaveNow(current.c_str(), kind) && kind == SaveKind::ForExit) {
+            // The loop is woken to end.
+            quit = 1;
+            WinPostMsg(NULLHANDLE, WM_NULL, nullptr, nullptr);
+        }
+    }
+}
+
 // Runs one save, or defers it when a save is already running (it may be
 // waiting in a message box); the deferred save runs once the running one
-// ends, and an exit asked for meanwhile is carried out after it.
+// ends, and an exit asked for meanwhile is carried out after it. An automatic
+// save still writing in the background is finished first.
 int NoteList::SaveGuarded(const char* path, SaveKind kind)
 {
     autosaveCountdown = 0;
     if (saving) {
-        saveDeferred = true;
-        deferredPath = path ? path : "";
-        if (kind == SaveKind::ForExit)
-            exitDeferred = true;
+        Defer(path, kind);
         // The exit must not go ahead before the notes are written.
         return kind == SaveKind::ForExit ? 0 : 1;
     }
     saving = true;
-    std::string current = path ? path : "";
-    int result = 0;
-    for (bool first = true;; first = false) {
-        AutosaveSaving();
-        if (pnld)
-            pnld->Save();
-        std::string file = FollowLinks(current);
-        int err;
-        bool quiet = false;
-        if (current.empty()) {
-            err = ENOENT;
-        } else if (!blockedPath.empty() && file == blockedPath) {
-            // The user was told at the start; only the exit asks again.
-            err = blockedErr;
-            quiet = kind == SaveKind::Normal;
-        } else {
-            err = WriteNotesFile(*this, file, current.c_str());
-        }
-        int ok = err == 0;
-        if (!ok)
-            AutosaveFailed();
-        if (!ok && kind == SaveKind::ForExit) {
-            std::string text(current.size() + 256, '\0');
-            int n = std::snprintf(text.data(), text.size(), SAVE_FAILED_TEXT, current.c_str(),
-                                  static_cast<long>(err));
-            text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-            text += EXIT_ANYWAY_TEXT;
-            ok = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "FILE ERROR", 0,
-                               MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_OK;
-        } else if (!ok && !quiet) {
-            ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, current.c_str(), static_cast<long>(err));
-        }
-        if (first) {
-            result = ok;
-        } else if (ok && kind == SaveKind::ForExit) {
-            // An exit asked for during the first save: the loop is woken to end.
-            quit = 1;
-            WinPostMsg(NULLHANDLE, WM_NULL, nullptr, nullptr);
-        }
-        if (!saveDeferred)
-            break;
-        saveDeferred = false;
-        current = deferredPath;
-        kind = exitDeferred ? SaveKind::ForExit : SaveKind::Normal;
-        exitDeferred = false;
+    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite()) {
+        Report(*written, SaveKind::Normal);
+        spareBytes.swap(written->bytes);
     }
+    int result = SaveNow(path, kind);
+    RunDeferred();
     saving = false;
     return result;
+}
+
+std::unique_ptr<NotesWrite> NoteList::PrepareAutosave(const char* path)
+{
+    autosaveCountdown = 0;
+    if (saving) {
+        Defer(path, SaveKind::Normal);
+        return nullptr;
+    }
+    auto w = std::make_unique<NotesWrite>();
+    Serialize(path, *w);
+    return w;
+}
+
+void NoteList::AutosaveWritten(NotesWrite& w)
+{
+    spareBytes.swap(w.bytes);
+    if (saving) {
+        Report(w, SaveKind::Normal);
+        return;
+    }
+    saving = true;
+    Report(w, SaveKind::Normal);
+    RunDeferred();
+    saving = false;
 }

@@ -1,0 +1,23 @@
+// One save of the notes file in two halves: the file's bytes are made on the
+// user-interface thread (no disk), the safe write runs on any thread, and its
+// result is told on the user-interface thread again.
+#pragma once
+
+#include <string>
+
+struct NotesWrite {
+    std::string path;         // the notes path as the user gave it, for the messages
+    std::string bytes;        // the whole file: header and every record
+    std::string blockedPath;  // a file that must not be saved over (kept aside in vain)
+    int blockedErr = 0;       // why it could not be kept aside
+    std::string file;         // the file written: path with its links followed
+    int err = 0;              // 0 when written, else the errno of the failure
+    bool blocked = false;     // the failure is blockedPath's, told already at start-up
+    int backupErr = 0;        // written, but the old file did not become the backup
+};
+
+// Writes w.bytes safely to the file w.path names (links followed): a synced
+// temporary file renamed into place, the old file becoming "<file>.bak", the
+// folder synced, leftovers of killed saves removed. Touches no window and no
+// note, so it may run on any thread. Does nothing when w.err is already set.
+void WriteNotes(NotesWrite& w);
