@@ -163,6 +163,9 @@ int main(int argc, char** argv)
     auto loadStart = Clock::now();
     NoteList* list = new NoteList(path.c_str());
     double loadMs = MsSince(loadStart);
+    // As the program does once start-up reaches its message loop: only then
+    // does the countdown run.
+    ReleaseAutosave();
     if (list->count != NOTES) {
         std::fprintf(stderr, "bench_autosave_stall: loaded %d notes of %d\n", list->count, NOTES);
         return 1;
