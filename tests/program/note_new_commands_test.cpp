@@ -89,7 +89,6 @@ TEST_F(NewCommandsTest, ListMakesANoteFromTheClipboard)
 // "Do next" is usable again as soon as a later step finds something.
 TEST_F(NewCommandsTest, FindActivatesTheNoteAndReenablesNext)
 {
-    list->pfd = new FindDialog(list);
     findSlot = 0;
     findPos = 0;
     theSettings->SetFlag(PI_FIND_REPLACE, 0);
