@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace pm {
@@ -40,12 +41,18 @@ std::vector<std::shared_ptr<Queue>> guiQueues()
 
 const QEvent::Type WakeEventType = static_cast<QEvent::Type>(QEvent::User + 417);
 
+// A wake-up event is made on one thread and read on the GUI thread; Qt's
+// queue hands it over under locks of its own. This release/acquire pair
+// states that handoff in our code too, where the thread checker sees it.
+std::atomic<unsigned> wakesPosted{0};
+
 // Lives on the GUI thread. Its event serves the sends waiting for the GUI
 // thread's queue, whatever Qt loop is running at the time (modal loops too).
 class Waker : public QObject {
 public:
     bool event(QEvent* e) override
     {
+        wakesPosted.load(std::memory_order_acquire);
         if (e->type() != WakeEventType)
             return QObject::event(e);
         for (auto& q : guiQueues())
@@ -124,8 +131,11 @@ void wake(Queue* q)
     if (!q)
         return;
     Process& p = process();
-    if (q->guiThread && p.waker)
-        QCoreApplication::postEvent(p.waker, new QEvent(WakeEventType));
+    if (q->guiThread && p.waker) {
+        auto* e = new QEvent(WakeEventType);
+        wakesPosted.fetch_add(1, std::memory_order_release);
+        QCoreApplication::postEvent(p.waker, e);
+    }
     {
         std::lock_guard lock(q->mutex);
     }
