@@ -1,6 +1,7 @@
 // The window table: handles, classes, creation and destruction, window words
 // and the parent/owner tree.
 #include "frames.h"
+#include "handleslot.h"
 #include "process.h"
 
 #include <QCoreApplication>
@@ -46,18 +47,12 @@ HWND allocate(std::unique_ptr<Window> w)
             index = i;
             break;
         }
-    if (index == 0) {
-        if (p.table.size() >= 0xFFFF)
-            return NULLHANDLE;
+    if (index == 0)
         index = p.table.size();
-        p.table.emplace_back();
-        p.generations.push_back(0);
-    }
-    p.firstFreeSlot = index + 1;
-    uint16_t gen = static_cast<uint16_t>(p.generations[index] + 1);
+    uint16_t gen = claimSlot(p.table, p.generations, index);
     if (gen == 0)
-        gen = 1;
-    p.generations[index] = gen;
+        return NULLHANDLE;
+    p.firstFreeSlot = index + 1;
     HWND hwnd = (static_cast<HWND>(gen) << 16) | static_cast<HWND>(index);
     w->hwnd = hwnd;
     p.table[index] = std::move(w);

@@ -16,10 +16,6 @@ protected:
     {
         if (QMenu* open = pm::openPopupMenu())
             open->hide();
-        if (list) {
-            delete list->pod;
-            list->pod = nullptr;
-        }
         NoteWindowTest::TearDown();
     }
 

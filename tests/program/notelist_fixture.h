@@ -15,17 +15,6 @@
 
 class NotelistTest : public NoteWindowTest {
 protected:
-    void TearDown() override
-    {
-        if (list) {
-            delete list->pfd;
-            list->pfd = nullptr;
-            delete list->pod;
-            list->pod = nullptr;
-        }
-        NoteWindowTest::TearDown();
-    }
-
     // The note list window made as start-up makes it, from the settings.
     NotelistDisplay_1* MakeWindow()
     {
