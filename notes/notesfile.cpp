@@ -37,7 +37,7 @@ const char* const EXIT_ANYWAY_TEXT = " Exit anyway? Changes since the last save 
 const size_t DISPLAY_FIELDS = 65;
 
 // The notes file is written in large pieces rather than field by field.
-const size_t WRITE_BUFFER_SIZE = 1 << 16;
+const size_t SERIALIZE_BUFFER_SIZE = 1 << 10;
 const size_t READ_BUFFER_SIZE = 1 << 20;
 
 // Whether the note record at the stream's position (behind its selection
@@ -314,8 +314,10 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
         w.err = errno ? errno : ENOMEM;
         return;
     }
-    std::unique_ptr<char[]> buffer(new char[WRITE_BUFFER_SIZE]);
-    setvbuf(pf, buffer.get(), _IOFBF, WRITE_BUFFER_SIZE);
+    // A small stream buffer gathers the short fields; texts longer than it
+    // go to the string in one piece instead of being copied twice.
+    char buffer[SERIALIZE_BUFFER_SIZE];
+    setvbuf(pf, buffer, _IOFBF, sizeof buffer);
     errno = 0;
     bool ok = WriteBytes(pf, NOTES_FILE_SIGNATURE, NOTES_FILE_SIGNATURE_SIZE) &&
               WriteU16(pf, NOTES_FILE_VERSION);

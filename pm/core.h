@@ -204,6 +204,10 @@ void topLevelChangedByUser(Window* w);
 
 // ---- presentation parameters ------------------------------------------------
 
+// The value of presentation parameter id on w (or, inheriting, on its
+// nearest owner that has one); NULL when none has it. Valid until the
+// parameter is set or removed.
+const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit);
 bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out,
                bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);

@@ -315,21 +315,27 @@ void PlainWidget::paintEvent(QPaintEvent*)
     }
 }
 
-bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out, bool inherit)
+const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit)
 {
     for (int depth = 0; w && depth < 64; ++depth) {
         auto it = w->presParams.find(id);
-        if (it != w->presParams.end()) {
-            out = it->second;
-            return true;
-        }
+        if (it != w->presParams.end())
+            return &it->second;
         if (!inherit)
-            return false;
+            return nullptr;
         w = win(w->owner);
         if (w && (w->hwnd == HWND_DESKTOP || w->hwnd == HWND_OBJECT))
-            return false;
+            return nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out, bool inherit)
+{
+    const std::vector<uint8_t>* v = findPresParam(w, id, inherit);
+    if (v)
+        out = *v;
+    return v != nullptr;
 }
 
 QColor colorFromRgb(ULONG rgb)
@@ -339,10 +345,10 @@ QColor colorFromRgb(ULONG rgb)
 
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit)
 {
-    std::vector<uint8_t> v;
-    if (!presParam(w, id, v, inherit) || v.size() < 4)
+    const std::vector<uint8_t>* v = findPresParam(w, id, inherit);
+    if (!v || v->size() < 4)
         return false;
-    std::memcpy(&rgb, v.data(), 4);
+    std::memcpy(&rgb, v->data(), 4);
     return true;
 }
 
@@ -416,18 +422,18 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
     if (!w || !pbBuf)
         return 0;
     bool inherit = !(fs & QPF_NOINHERIT);
-    std::vector<uint8_t> v;
+    const std::vector<uint8_t>* v = nullptr;
     ULONG found = 0;
-    if (id1 && presParam(w, id1, v, inherit))
+    if (id1 && (v = findPresParam(w, id1, inherit)))
         found = id1;
-    else if (id2 && presParam(w, id2, v, inherit))
+    else if (id2 && (v = findPresParam(w, id2, inherit)))
         found = id2;
     if (!found)
         return 0;
     if (pulId)
         *pulId = found;
-    ULONG n = std::min<ULONG>(cbBuf, static_cast<ULONG>(v.size()));
-    std::memcpy(pbBuf, v.data(), n);
+    ULONG n = std::min<ULONG>(cbBuf, static_cast<ULONG>(v->size()));
+    std::memcpy(pbBuf, v->data(), n);
     return n;
 }
 

@@ -106,6 +106,10 @@ struct MleState {
     int refreshOff = 0;                  // MLM_DISABLEREFRESH calls not yet undone
     bool clearPending = false;           // the whole text is cleared, but doc still holds it
     bool silent = false;                 // a change being made was already reported
+    QString exportText;                  // the whole text, between a length query and its export
+    size_t exportSize = 0;               // its export bytes, with exportCrlf's line ends
+    bool exportValid = false;            // the two above match the document
+    bool exportCrlf = true;
 
     ~MleState();
 };
@@ -259,50 +263,110 @@ QString normalizeLineEnds(QString t)
 }
 
 // Appends the export bytes of the character group at t[i] (a surrogate pair
-// is one group) and returns the number of units it covers.
-int encodeAt(const QString& t, qsizetype i, bool crlf, std::string& out)
+// is one group) to out, which has room for them (at most 4), and returns the
+// number of units it covers. Paragraph and line separators are line ends.
+int encodeAt(const char16_t* t, qsizetype i, qsizetype n, bool crlf, char*& out)
 {
-    char16_t c = t[i].unicode();
-    if (c == u'\n') {
-        out += crlf ? "\r\n" : "\n";
+    char16_t c = t[i];
+    if (c < 0x80 && c != u'\n') {
+        *out++ = static_cast<char>(c);
+        return 1;
+    }
+    if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+        if (crlf)
+            *out++ = '\r';
+        *out++ = '\n';
         return 1;
     }
     char32_t cp = c;
     int units = 1;
-    if (QChar::isHighSurrogate(c) && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
-        cp = QChar::surrogateToUcs4(c, t[i + 1].unicode());
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(t[i + 1])) {
+        cp = QChar::surrogateToUcs4(c, t[i + 1]);
         units = 2;
     } else if (QChar::isSurrogate(c)) {
         cp = 0xFFFD;  // a lone half of a pair has no UTF-8 form
     }
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+    if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     return units;
 }
 
-// Export bytes of count IPTs from start (count < 0: to the end).
-std::string exportBytes(const MleState& s, LONG start, LONG count)
+// The number of export bytes of the units [from, to) of u (n units in all),
+// whole character groups; they are written to out, which has room for them,
+// unless out is NULL.
+size_t encodeRange(const char16_t* u, qsizetype n, qsizetype from, qsizetype to, bool crlf,
+                   char* out)
 {
-    QString t = rawText(*s.doc);
+    char scratch[4];
+    size_t counted = 0;
+    for (qsizetype i = from; i < to;) {
+        // Plain ASCII without line ends, four units at a time: most notes
+        // are mostly that.
+        while (to - i >= 4) {
+            uint64_t q;
+            std::memcpy(&q, u + i, sizeof q);
+            uint64_t lf = q ^ 0x000A000A000A000Aull;
+            if ((q & 0xFF80FF80FF80FF80ull) ||
+                ((lf - 0x0001000100010001ull) & ~lf & 0x8000800080008000ull))
+                break;
+            if (out)
+                for (int k = 0; k < 4; ++k)
+                    out[counted + k] = static_cast<char>(q >> (16 * k));
+            counted += 4;
+            i += 4;
+        }
+        if (i >= to)
+            break;
+        char* start = out ? out + counted : scratch;
+        char* end = start;
+        i += encodeAt(u, i, n, crlf, end);
+        counted += static_cast<size_t>(end - start);
+    }
+    return counted;
+}
+
+const char16_t* units(const QString& t) { return reinterpret_cast<const char16_t*>(t.constData()); }
+
+// The whole text and its export size. A length query and the export that
+// follows it (a note fetching its text) read the document once.
+const QString& wholeText(MleState& s)
+{
+    if (!s.exportValid || s.exportCrlf != s.crlf) {
+        s.exportText = s.doc->toRawText();
+        s.exportSize = encodeRange(units(s.exportText), s.exportText.size(), 0,
+                                   s.exportText.size(), s.crlf, nullptr);
+        s.exportValid = true;
+        s.exportCrlf = s.crlf;
+    }
+    return s.exportText;
+}
+
+void forgetExport(MleState& s)
+{
+    s.exportValid = false;
+    s.exportText = QString();
+}
+
+// Export bytes of count IPTs from start (count < 0: to the end).
+std::string exportBytes(MleState& s, LONG start, LONG count)
+{
+    QString t = s.doc->toRawText();
     qsizetype from = clampIpt(s, start);
     qsizetype to = count < 0 ? t.size() : std::min<qsizetype>(t.size(), from + count);
-    std::string out;
-    out.reserve(static_cast<size_t>(to - from) + 16);
-    for (qsizetype i = from; i < to;)
-        i += encodeAt(t, i, s.crlf, out);
+    // No unit gives more than 3 bytes (a pair gives 4 for its 2 units).
+    std::string out(static_cast<size_t>(to - from) * 3 + 4, '\0');
+    out.resize(encodeRange(units(t), t.size(), from, to, s.crlf, out.data()));
     return out;
 }
 
@@ -444,9 +508,10 @@ void watchDocument(HWND hwnd, MleState& s)
 {
     s.watch = QObject::connect(s.doc.get(), &QTextDocument::contentsChange, s.doc.get(),
                                [hwnd](int, int removed, int added) {
-                                   if (removed == 0 && added == 0)
-                                       return;
-                                   if (MleState* s = mle(hwnd))
+                                   MleState* s = mle(hwnd);
+                                   if (s)
+                                       forgetExport(*s);
+                                   if (s && (removed || added))
                                        noteChange(hwnd, *s);
                                });
 }
@@ -498,6 +563,7 @@ void adoptPredecessor(HWND hwnd, MleState& s)
     QTextCursor sel = currentCursor(s);
     int anchor = sel.anchor(), pos = sel.position();
     QObject::disconnect(s.watch);
+    forgetExport(s);
     std::unique_ptr<QTextDocument> mine = std::move(s.doc);
     s.doc = std::move(doc);
     // The old layout goes with this editor's own document.
@@ -625,28 +691,42 @@ MRESULT exportText(MleState& s, PIPT position, PULONG count)
     if (!s.buffer || !position || !count)
         return MRFROMLONG(0);
     ULONG limit = std::min(*count, s.bufferSize);
-    QString t = rawText(*s.doc);
-    qsizetype i = clampIpt(s, *position);
-    std::string out, piece;
-    out.reserve(std::min<size_t>(limit, static_cast<size_t>(t.size() - i) * 3 + 2));
-    // Whole characters only: a character that does not fit stays for the
-    // next export.
-    while (i < t.size()) {
-        piece.clear();
-        int units = encodeAt(t, i, s.crlf, piece);
-        if (out.size() + piece.size() > limit)
-            break;
-        out += piece;
-        i += units;
+    size_t n = 0;
+    if (clampIpt(s, *position) == 0 && (wholeText(s), s.exportSize <= limit)) {
+        // The usual case: the whole text into a buffer of its length.
+        const QString& t = s.exportText;
+        n = encodeRange(units(t), t.size(), 0, t.size(), s.crlf, s.buffer);
+        *position = static_cast<IPT>(t.size());
+        forgetExport(s);
+    } else {
+        QString t = s.doc->toRawText();
+        const char16_t* u = units(t);
+        qsizetype i = clampIpt(s, *position);
+        // Whole characters only: a character that does not fit stays for the
+        // next export.
+        while (i < t.size()) {
+            char piece[4];
+            char* end = piece;
+            int taken = encodeAt(u, i, t.size(), s.crlf, end);
+            size_t size = static_cast<size_t>(end - piece);
+            if (n + size > limit)
+                break;
+            std::memcpy(s.buffer + n, piece, size);
+            n += size;
+            i += taken;
+        }
+        *position = static_cast<IPT>(i);
     }
-    std::memcpy(s.buffer, out.data(), out.size());
-    *position = static_cast<IPT>(i);
-    *count -= static_cast<ULONG>(out.size());
-    return MRFROMLONG(out.size());
+    *count -= static_cast<ULONG>(n);
+    return MRFROMLONG(n);
 }
 
 MRESULT formatTextLength(MleState& s, LONG start, LONG count)
 {
+    if (clampIpt(s, start) == 0 && count < 0) {
+        wholeText(s);
+        return MRFROMLONG(s.exportSize);
+    }
     return MRFROMLONG(exportBytes(s, start, count).size());
 }
 

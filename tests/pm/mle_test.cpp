@@ -234,6 +234,72 @@ TEST_F(Mle, HundredKilobytesPassWhole)
     EXPECT_EQ(exported(), text);
 }
 
+// What the user can put into the editor, and the bytes it exports as: plain
+// runs of every length around a wider character, every UTF-8 width, pairs,
+// a lone half of a pair, and Shift+Enter's line separator.
+struct ExportRow {
+    const char16_t* typed;
+    const char* bytes;
+};
+const ExportRow ExportRows[] = {
+    {u"abcdefgh", "abcdefgh"},
+    {u"abc\u00e9defg", "abc\xC3\xA9" "defg"},
+    {u"abcd\u20ac", "abcd\xE2\x82\xAC"},
+    {u"ab\U0001F600cd", "ab\xF0\x9F\x98\x80" "cd"},
+    {u"abc\U0001F600", "abc\xF0\x9F\x98\x80"},
+    {u"a\xD800" u"bcdef", "a\xEF\xBF\xBD" "bcdef"},
+    {u"abcdefg\xDC00", "abcdefg\xEF\xBF\xBD"},
+    {u"ab\u2028cdefgh", "ab\r\ncdefgh"},
+    {u"abcdefghijk\u2029", "abcdefghijk\r\n"},
+};
+
+TEST_F(Mle, ExportsWhatWasTypedAsUtf8)
+{
+    for (const ExportRow& r : ExportRows) {
+        load("");
+        view()->insertPlainText(QString::fromUtf16(r.typed));
+        EXPECT_EQ(exported(), r.bytes) << QString::fromUtf16(r.typed).toStdString();
+    }
+}
+
+// A note asks for the length and exports later; whatever changes the text or
+// its line ends in between (or between two fetches) is in the next export.
+TEST_F(Mle, EveryChangeReachesTheNextExport)
+{
+    load("ab\r\nc");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string after;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, "ab\r\nc"},
+        {"typing", [&] { view()->insertPlainText("x"); }, "xab\r\nc"},
+        {"a same-length replace", [&] {
+             WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(2));
+             char z[] = "z";
+             WinSendMsg(mle, MLM_INSERT, MPFROMP(z), nullptr);
+         }, "xzb\r\nc"},
+        {"undo", [&] { WinSendMsg(mle, MLM_UNDO, nullptr, nullptr); }, "xab\r\nc"},
+        {"line ends", [&] { WinSendMsg(mle, MLM_FORMAT, MPFROMSHORT(MLFIE_NOTRANS), nullptr); },
+         "xab\nc"},
+        {"a line break typed", [&] {
+             WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(6), MPFROMLONG(6));
+             view()->insertPlainText("\n\u00e9");
+         }, "xab\nc\n\xC3\xA9"},
+        {"cleared", [&] {
+             WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(8));
+             WinSendMsg(mle, MLM_CLEAR, nullptr, nullptr);
+         }, ""},
+    };
+    for (const Step& step : steps) {
+        WinSendMsg(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1));
+        step.change();
+        EXPECT_EQ(exported(), step.after) << "after " << step.what;
+        EXPECT_EQ(exported(), step.after) << "fetched again after " << step.what;
+    }
+}
+
 TEST_F(Mle, ImportAndExportAdvancePositions)
 {
     load("ad");
