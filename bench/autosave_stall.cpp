@@ -139,6 +139,15 @@ void Type(Note* pn)
     WinSendMsg(pnd->hwndMle, MLM_INSERT, MPFROMP(text), nullptr);
 }
 
+// Lets the user-interface thread finish what the typing left to do (the
+// editors' repaints, the titles), so that it is not counted as the save's.
+void Settle()
+{
+    QMSG qmsg;
+    while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
+        WinDispatchMsg(hab, &qmsg);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -180,6 +189,7 @@ int main(int argc, char** argv)
         idle.push_back(Measure(probe, path, 1500).longestMs);
 
         Type(list->notes[r % NOTES]);
+        Settle();
         Result a = Measure(probe, path, 0);
         if (!a.saved)
             std::printf("bench_autosave_stall: no save after one note changed\n");
@@ -189,6 +199,7 @@ int main(int argc, char** argv)
         for (Note* pn : list->notes)
             if (pn)
                 Type(pn);
+        Settle();
         Result b = Measure(probe, path, 0);
         if (!b.saved)
             std::printf("bench_autosave_stall: no save after all notes changed\n");
