@@ -4,9 +4,8 @@
 // programs take turns. Reported per size: the time until every window is
 // mapped, CPU time, resident memory (1.5 s after mapping, and settled: 6 s
 // after, when idle windows have given back their pixel buffers), and (in a
-// separate run through xtrace,
-// which slows everything down) the X round trips and the messages sent to
-// the window manager about window states.
+// separate run through xtrace, which slows everything down) the X round
+// trips and the messages sent to the window manager about window states.
 //   bench_startup [rounds] [sizes, e.g. 1,100,300,512]
 //   bench_startup --notes folder count   (only writes jotta.nld, for profiling)
 #include <fcntl.h>
