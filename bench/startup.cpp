@@ -2,9 +2,10 @@
 // GTK sticky-notes program) when it is installed: each run gets a fresh Xvfb
 // 1920x1080 with openbox, notes of 200 bytes and 240x180 pixels, and the two
 // programs take turns. Reported per size: the time until every window is
-// mapped, CPU time, resident memory, and (in a separate run through xtrace,
-// which slows everything down) the X round trips and the messages sent to
-// the window manager about window states.
+// mapped, CPU time, resident memory (1.5 s after mapping, and settled: 6 s
+// after, when idle windows have given back their pixel buffers), and (in a
+// separate run through xtrace, which slows everything down) the X round
+// trips and the messages sent to the window manager about window states.
 //   bench_startup [rounds] [sizes, e.g. 1,100,300,512]
 //   bench_startup --notes folder count   (only writes jotta.nld, for profiling)
 #include <fcntl.h>
@@ -294,7 +295,8 @@ struct Figures {
     double mappedMs = 0;   // start to every window viewable
     double cpuMs = 0;      // user + system CPU until then
     double othersCpuMs = 0;  // the X server's and the window manager's CPU in that time
-    double rssKb = 0;      // resident memory once settled
+    double rssKb = 0;      // resident memory once every window has drawn itself
+    double settledKb = 0;  // resident memory a few seconds later, idle
     double roundTrips = 0; // X requests with a reply
     double stateMsgs = 0;  // _NET_WM_STATE client messages sent to the root
     bool ok = false;
@@ -370,9 +372,13 @@ Figures Measure(const Program& prog, int n, const fs::path& scratch)
         f.cpuMs = CpuMs(pid);
         f.othersCpuMs = CpuMs(desk.xvfb) + CpuMs(desk.wm) - othersBefore;
         f.mappedMs = *ms;
-        // Settled: what it keeps once every window has drawn itself.
+        // What it holds once every window has drawn itself, and what it
+        // keeps a few seconds later, when idle windows have let go of their
+        // pixel buffers (after 3 s without painting).
         Sleep(1500);
         f.rssKb = RssKb(pid);
+        Sleep(4500);
+        f.settledKb = RssKb(pid);
         f.ok = true;
     }
     Stop(pid, SIGTERM, 10000);
@@ -477,23 +483,25 @@ int main(int argc, char** argv)
             }
 
     struct Summary {
-        double ms = 0, cpu = 0, others = 0, rss = 0, trips = -1, states = -1;
+        double ms = 0, cpu = 0, others = 0, rss = 0, settled = 0, trips = -1, states = -1;
     };
     std::map<std::string, std::map<int, Summary>> sum;
     for (const Program& prog : programs)
         for (int n : sizes) {
-            std::vector<double> ms, cpu, others, rss;
+            std::vector<double> ms, cpu, others, rss, settled;
             for (const Figures& f : runs[prog.name][n]) {
                 ms.push_back(f.mappedMs);
                 cpu.push_back(f.cpuMs);
                 others.push_back(f.othersCpuMs);
                 rss.push_back(f.rssKb);
+                settled.push_back(f.settledKb);
             }
             Summary& s = sum[prog.name][n];
             s.ms = Median(ms);
             s.cpu = Median(cpu);
             s.others = Median(others);
             s.rss = Median(rss);
+            s.settled = Median(settled);
             if (traced) {
                 Figures f;
                 CountRequests(prog, n, scratch, f);
@@ -507,19 +515,21 @@ int main(int argc, char** argv)
     std::printf("\nStart-up until every window is mapped (medians of %d interleaved runs,\n"
                 "Xvfb %dx%d with openbox, notes of %zu bytes and %dx%d)\n\n",
                 rounds, SCREEN_CX, SCREEN_CY, NOTE_BYTES, NOTE_CX, NOTE_CY);
-    std::printf("%6s | %-24s | %-15s | %-19s | %-15s | %-17s | %s\n", "notes",
+    std::printf("%6s | %-24s | %-15s | %-19s | %-15s | %-15s | %-17s | %s\n", "notes",
                 "mapped ms jotta/xpad", "CPU ms j/x", "X+WM CPU ms j/x", "RSS MB j/x",
-                "round trips/note", "state msgs/note");
+                "settled MB j/x", "round trips/note", "state msgs/note");
     for (int n : sizes) {
         const Summary& j = sum["jotta"][n];
         const Summary& x = sum["xpad"][n];
-        char mapped[64], cpu[64], others[64], rss[64], trips[64], states[64];
+        char mapped[64], cpu[64], others[64], rss[64], settled[64], trips[64], states[64];
         if (both) {
             std::snprintf(mapped, sizeof mapped, "%6.0f / %6.0f (%.2f)", j.ms, x.ms,
                           x.ms > 0 ? j.ms / x.ms : 0);
             std::snprintf(cpu, sizeof cpu, "%5.0f / %5.0f", j.cpu, x.cpu);
             std::snprintf(others, sizeof others, "%6.0f / %6.0f", j.others, x.others);
             std::snprintf(rss, sizeof rss, "%5.1f / %5.1f", j.rss / 1024, x.rss / 1024);
+            std::snprintf(settled, sizeof settled, "%5.1f / %5.1f", j.settled / 1024,
+                          x.settled / 1024);
             std::snprintf(trips, sizeof trips, "%5.1f / %5.1f", j.trips / n, x.trips / n);
             std::snprintf(states, sizeof states, "%4.2f / %4.2f", j.states / n, x.states / n);
         } else {
@@ -527,11 +537,12 @@ int main(int argc, char** argv)
             std::snprintf(cpu, sizeof cpu, "%5.0f", j.cpu);
             std::snprintf(others, sizeof others, "%6.0f", j.others);
             std::snprintf(rss, sizeof rss, "%5.1f", j.rss / 1024);
+            std::snprintf(settled, sizeof settled, "%5.1f", j.settled / 1024);
             std::snprintf(trips, sizeof trips, "%5.1f", j.trips / n);
             std::snprintf(states, sizeof states, "%4.2f", j.states / n);
         }
-        std::printf("%6d | %-24s | %-15s | %-19s | %-15s | %-17s | %s\n", n, mapped, cpu, others,
-                    rss, trips, states);
+        std::printf("%6d | %-24s | %-15s | %-19s | %-15s | %-15s | %-17s | %s\n", n, mapped, cpu,
+                    others, rss, settled, trips, states);
     }
 
     // Per note: the growth between two sizes, which leaves out what any
@@ -556,17 +567,25 @@ int main(int argc, char** argv)
         if (both)
             std::printf(" / %.0f kB (%.2f)", per("xpad", &Summary::rss),
                         per("jotta", &Summary::rss) / per("xpad", &Summary::rss));
+        std::printf(", settled %.0f kB", per("jotta", &Summary::settled));
+        if (both)
+            std::printf(" / %.0f kB (%.2f)", per("xpad", &Summary::settled),
+                        per("jotta", &Summary::settled) / per("xpad", &Summary::settled));
         std::printf("\n");
     }
     int lo = sizes.size() > 2 ? sizes[1] : sizes.front(), hi = sizes.back();
     if (hi > lo) {
-        double jr = (sum["jotta"][hi].rss - sum["jotta"][lo].rss) / (hi - lo);
-        std::printf("  memory per note %d to %d: %.0f kB", lo, hi, jr);
-        if (both) {
-            double xr = (sum["xpad"][hi].rss - sum["xpad"][lo].rss) / (hi - lo);
-            std::printf(" / %.0f kB (%.2f)", xr, xr > 0 ? jr / xr : 0);
-        }
-        std::printf("\n");
+        auto perNote = [&](const char* label, double Summary::*field) {
+            double jr = (sum["jotta"][hi].*field - sum["jotta"][lo].*field) / (hi - lo);
+            std::printf("  memory per note %d to %d, %s: %.0f kB", lo, hi, label, jr);
+            if (both) {
+                double xr = (sum["xpad"][hi].*field - sum["xpad"][lo].*field) / (hi - lo);
+                std::printf(" / %.0f kB (%.2f)", xr, xr > 0 ? jr / xr : 0);
+            }
+            std::printf("\n");
+        };
+        perNote("1.5 s after mapping", &Summary::rss);
+        perNote("settled (6 s after)", &Summary::settled);
     }
     return 0;
 }

@@ -36,6 +36,14 @@ extern const char* const MinMaxClass;
 // The Qt widget of a frame (framewidget.cpp).
 QWidget* makeFrameWidget(Window* w, QWidget* parentWidget);
 
+// Backing stores of idle top-level windows (idlestore.cpp): after
+// Process::storeIdleMs without painting, the window's store is given back
+// and the window painted anew when it is next shown or changed.
+void releaseStoreWhenIdle(QWidget* topLevel);
+// Gives the store back now; false when there is none to give or the window
+// could not paint all of itself again (updates turned off somewhere in it).
+bool releaseStore(QWidget* topLevel);
+
 // Moving and sizing a frame by the user: through the window manager when it
 // can, else following the mouse ourselves (framewidget.cpp).
 void startUserMove(Window* frame, const QPoint& globalPress);

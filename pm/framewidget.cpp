@@ -195,7 +195,9 @@ bool systemMoveResize(Window* frame, bool move, Qt::Edges edges)
 
 QWidget* makeFrameWidget(Window*, QWidget* parentWidget)
 {
-    return new FrameWidget(parentWidget);
+    auto* w = new FrameWidget(parentWidget);
+    releaseStoreWhenIdle(w);
+    return w;
 }
 
 void startUserMove(Window* frame, const QPoint& globalPress)
