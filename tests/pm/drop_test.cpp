@@ -92,8 +92,9 @@ TEST_P(PaletteDrop, SetsTheParameterOfTheDropOrNothing)
         for (ULONG id : {PP_BACKGROUNDCOLOR, PP_FOREGROUNDCOLOR, PP_FONTNAMESIZE})
             WinRemovePresParam(hwnd, id);
         bool taken = drop(c.mime, c.payload, c.mods);
-        if (c.id)
+        if (c.id) {
             EXPECT_TRUE(taken);  // a refused drop may still be the editor's text
+        }
         for (ULONG id : {PP_BACKGROUNDCOLOR, PP_FOREGROUNDCOLOR, PP_FONTNAMESIZE})
             EXPECT_EQ(param(id), id == c.id ? c.expected : QByteArray()) << "parameter " << id;
     }

@@ -157,10 +157,12 @@ inline void check(const std::vector<HWND>& who, const std::vector<Expected>& exp
         const Logged& l = got[i];
         EXPECT_EQ(l.hwnd, who[e.who]) << call << " #" << i << "\n" << all.str();
         EXPECT_EQ(l.msg, e.msg) << call << " #" << i << "\n" << all.str();
-        if (e.match & MP1)
+        if (e.match & MP1) {
             EXPECT_EQ(l.mp1, e.mp1) << call << " #" << i << " mp1\n" << all.str();
-        if (e.match & MP2)
+        }
+        if (e.match & MP2) {
             EXPECT_EQ(l.mp2, e.mp2) << call << " #" << i << " mp2\n" << all.str();
+        }
         EXPECT_EQ(l.posted, (e.match & POSTED) != 0) << call << " #" << i << "\n" << all.str();
     }
 }

@@ -155,9 +155,10 @@ TEST_F(MleLongText, GivenAgainActsAsANewText)
         owner.take();
 
         beginGive();
-        if (r.between == Between::Query)
+        if (r.between == Between::Query) {
             EXPECT_EQ(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)), 0)
                 << r.what;
+        }
         if (r.between == Between::Key)
             ctl::key(view(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         if (r.importIt)
