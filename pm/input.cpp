@@ -94,8 +94,33 @@ bool isContextMenuKey(const QKeyEvent* k)
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// The events the filter acts on; every other event (paints, layouts, timers:
+// most of them) passes without looking up its window.
+bool filtered(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e)
 {
+    if (!filtered(e->type()))
+        return false;
     auto* widget = qobject_cast<QWidget*>(obj);
     if (!widget)
         return false;
