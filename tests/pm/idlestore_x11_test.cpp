@@ -159,6 +159,19 @@ protected:
         return last;
     }
 
+    // The note under test and, hidden, a note of the same place and size
+    // that covers it when shown; `before` is the note as first shown.
+    void makeCoveredNote(const char* title)
+    {
+        a = makeNote(40, 560, title, 0x00FFFFC0);
+        cover = makeNote(40, 560, "Cover", 0x00FF0000);
+        ASSERT_NE(a.frame, NULLHANDLE);
+        ASSERT_NE(cover.frame, NULLHANDLE);
+        WinShowWindow(cover.frame, FALSE);
+        ASSERT_TRUE(activate(other));
+        before = shown(a);
+    }
+
 public:  // the ways of showing a note again act on these
     int savedIdleMs = 0;
     Note a, b, cover, other;
@@ -197,13 +210,7 @@ TEST_F(IdleStoreX11, ShownAgainAfterTheStoreWasGivenBackTheNoteLooksAsBefore)
          [](IdleStoreX11& t) { WinShowWindow(t.a.frame, TRUE); }, true},
     };
 
-    a = makeNote(40, 560, "Groceries", 0x00FFFFC0);
-    cover = makeNote(40, 560, "Cover", 0x00FF0000);
-    ASSERT_NE(a.frame, NULLHANDLE);
-    ASSERT_NE(cover.frame, NULLHANDLE);
-    WinShowWindow(cover.frame, FALSE);
-    ASSERT_TRUE(activate(other));
-    before = shown(a);
+    ASSERT_NO_FATAL_FAILURE(makeCoveredNote("Groceries"));
     ASSERT_FALSE(before.isNull());
 
     for (const Way& way : ways) {
@@ -260,13 +267,7 @@ TEST_F(IdleStoreX11, TypingIntoANoteWithoutStorePaintsTheText)
 // keeps its store, so that an Expose still shows what the editor showed.
 TEST_F(IdleStoreX11, NoteWithRefreshOffKeepsItsPixels)
 {
-    a = makeNote(40, 560, "Refresh off", 0x00FFFFC0);
-    cover = makeNote(40, 560, "Cover", 0x00FF0000);
-    ASSERT_NE(a.frame, NULLHANDLE);
-    ASSERT_NE(cover.frame, NULLHANDLE);
-    WinShowWindow(cover.frame, FALSE);
-    ASSERT_TRUE(activate(other));
-    before = shown(a);
+    ASSERT_NO_FATAL_FAILURE(makeCoveredNote("Refresh off"));
 
     WinSendMsg(a.mle, MLM_DISABLEREFRESH, MPVOID, MPVOID);
     EXPECT_FALSE(pm::releaseStore(a.widget()));
