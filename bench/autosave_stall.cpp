@@ -185,26 +185,25 @@ int main(int argc, char** argv)
     Measure(probe, path, 1500);
 
     std::vector<double> idle, one, all, oneSave, allSave;
+    // The save that follows the changes just typed: its stall and its time.
+    auto measureSave = [&](const char* what, std::vector<double>& stall, std::vector<double>& save) {
+        Settle();
+        Result res = Measure(probe, path, 0);
+        if (!res.saved)
+            std::printf("bench_autosave_stall: no save after %s\n", what);
+        stall.push_back(res.longestMs);
+        save.push_back(res.saveMs);
+    };
     for (int r = 0; r < rounds; ++r) {
         idle.push_back(Measure(probe, path, 1500).longestMs);
 
         Type(list->notes[r % NOTES]);
-        Settle();
-        Result a = Measure(probe, path, 0);
-        if (!a.saved)
-            std::printf("bench_autosave_stall: no save after one note changed\n");
-        one.push_back(a.longestMs);
-        oneSave.push_back(a.saveMs);
+        measureSave("one note changed", one, oneSave);
 
         for (Note* pn : list->notes)
             if (pn)
                 Type(pn);
-        Settle();
-        Result b = Measure(probe, path, 0);
-        if (!b.saved)
-            std::printf("bench_autosave_stall: no save after all notes changed\n");
-        all.push_back(b.longestMs);
-        allSave.push_back(b.saveMs);
+        measureSave("all notes changed", all, allSave);
     }
 
     std::printf("\nAutomatic save of %d notes of %zu bytes (%d windows loaded in %.0f ms), "

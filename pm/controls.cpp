@@ -59,9 +59,8 @@ void showPresParams(Window* w, QWidget* widget, QWidget* inner)
         target->setPalette(pal);
         target->update();
     }
-    std::vector<uint8_t> font;
-    if (presParam(w, PP_FONTNAMESIZE, font, false)) {
-        std::string s(font.begin(), font.end());
+    if (const std::vector<uint8_t>* font = findPresParam(w, PP_FONTNAMESIZE, false)) {
+        std::string s(font->begin(), font->end());
         widget->setFont(fontFromPresParam(s.c_str()));  // up to the NUL
     }
 }

@@ -208,8 +208,6 @@ void topLevelChangedByUser(Window* w);
 // nearest owner that has one); NULL when none has it. Valid until the
 // parameter is set or removed.
 const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit);
-bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out,
-               bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
 // A presentation-parameter colour (0x00RRGGBB) as a Qt colour.
 QColor colorFromRgb(ULONG rgb);

@@ -94,33 +94,8 @@ bool isContextMenuKey(const QKeyEvent* k)
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-// The events the filter acts on; every other event (paints, layouts, timers:
-// most of them) passes without looking up its window.
-bool filtered(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::ContextMenu:
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowStateChange:
-    case QEvent::ActivationChange:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool InputFilter::eventFilter(QObject* obj, QEvent* e)
 {
-    if (!filtered(e->type()))
-        return false;
     auto* widget = qobject_cast<QWidget*>(obj);
     if (!widget)
         return false;
@@ -281,9 +256,8 @@ void applyPresParam(Window* w, ULONG id)
         }
         break;
     case PP_FONTNAMESIZE: {
-        std::vector<uint8_t> v;
-        if (presParam(w, PP_FONTNAMESIZE, v, false)) {
-            std::string s(v.begin(), v.end());
+        if (const std::vector<uint8_t>* v = findPresParam(w, PP_FONTNAMESIZE, false)) {
+            std::string s(v->begin(), v->end());
             s = s.c_str();  // up to the NUL
             widget->setFont(fontFromPresParam(s));
         }
@@ -353,14 +327,6 @@ const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inheri
             return nullptr;
     }
     return nullptr;
-}
-
-bool presParam(const Window* w, ULONG id, std::vector<uint8_t>& out, bool inherit)
-{
-    const std::vector<uint8_t>* v = findPresParam(w, id, inherit);
-    if (v)
-        out = *v;
-    return v != nullptr;
 }
 
 QColor colorFromRgb(ULONG rgb)

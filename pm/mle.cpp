@@ -358,15 +358,13 @@ void forgetExport(MleState& s)
     s.exportText = QString();
 }
 
-// Export bytes of count IPTs from start (count < 0: to the end).
-std::string exportBytes(MleState& s, LONG start, LONG count)
+// The whole text's export bytes.
+std::string exportBytes(MleState& s)
 {
-    QString t = s.doc->toRawText();
-    qsizetype from = clampIpt(s, start);
-    qsizetype to = count < 0 ? t.size() : std::min<qsizetype>(t.size(), from + count);
-    // No unit gives more than 3 bytes (a pair gives 4 for its 2 units).
-    std::string out(static_cast<size_t>(to - from) * 3 + 4, '\0');
-    out.resize(encodeRange(units(t), t.size(), from, to, s.crlf, out.data()));
+    const QString& t = wholeText(s);
+    std::string out(s.exportSize, '\0');
+    encodeRange(units(t), t.size(), 0, t.size(), s.crlf, out.data());
+    forgetExport(s);
     return out;
 }
 
@@ -723,11 +721,14 @@ MRESULT exportText(MleState& s, PIPT position, PULONG count)
 
 MRESULT formatTextLength(MleState& s, LONG start, LONG count)
 {
-    if (clampIpt(s, start) == 0 && count < 0) {
+    qsizetype from = clampIpt(s, start);
+    if (from == 0 && count < 0) {
         wholeText(s);
         return MRFROMLONG(s.exportSize);
     }
-    return MRFROMLONG(exportBytes(s, start, count).size());
+    QString t = s.doc->toRawText();
+    qsizetype to = count < 0 ? t.size() : std::min<qsizetype>(t.size(), from + count);
+    return MRFROMLONG(encodeRange(units(t), t.size(), from, to, s.crlf, nullptr));
 }
 
 MRESULT search(HWND hwnd, MleState& s, ULONG options, PMLE_SEARCHDATA sd)
@@ -838,7 +839,7 @@ MRESULT setChanged(MleState& s, bool on)
 
 MRESULT queryWindowParams(Window* w, MleState& s)
 {
-    w->text = exportBytes(s, 0, -1);
+    w->text = exportBytes(s);
     return MRFROMLONG(TRUE);
 }
 

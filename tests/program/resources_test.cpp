@@ -205,8 +205,9 @@ TEST_F(ResourcesTest, SaveAllKeyDiffersBetweenTheTwoWindows)
         QMSG qmsg;
         bool posted = WinPeekMsg(0, &qmsg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE);
         EXPECT_EQ(posted, row.saves);
-        if (posted)
+        if (posted) {
             EXPECT_EQ(SHORT1FROMMP(qmsg.mp1), IDM_SAVE_ALL);
+        }
         WinDestroyWindow(frame);
     }
 }
@@ -306,9 +307,11 @@ TEST_F(ResourcesTest, AboutDialogLayout)
                  });
     EXPECT_TRUE(t->items[1].fForeground);
     EXPECT_EQ(t->items[1].rgbForeground, 0x00C80A0Au);
-    for (int i = 0; i < 7; ++i)
-        if (i != 1)
+    for (int i = 0; i < 7; ++i) {
+        if (i != 1) {
             EXPECT_FALSE(t->items[i].fForeground) << i;
+        }
+    }
     for (const char* line : {notice, contact, web})
         EXPECT_GT(std::strlen(line), 0u);
 }
