@@ -56,6 +56,20 @@ bool MatchesLeftover(const char* name, const std::string& prefix, long* pid)
     return true;
 }
 
+// Writes all of data to fd; 0 or the errno of the failure.
+int WriteAll(int fd, const std::string& data)
+{
+    for (size_t done = 0; done < data.size();) {
+        ssize_t put = write(fd, data.data() + done, data.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return put < 0 ? errno : EIO;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int (*notesFileSync)(int fd) = fsync;
@@ -174,4 +188,63 @@ void RemoveLeftovers(const std::string& file)
         unlinkat(dirfd(d), e->d_name, 0);
     }
     closedir(d);
+}
+
+int WriteNotesFile(const std::string& file, const std::string& bytes, int* backupErr)
+{
+    RemoveLeftovers(file);
+    struct stat old;
+    bool hadOld = lstat(file.c_str(), &old) == 0;
+
+    // open() rather than mkstemp() so that a new file gets the usual
+    // permissions (umask applies); an existing file keeps its own.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
+        temp = FreshName(file, ".tmp.");
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    if (hadOld && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 07777);
+
+    int err = WriteAll(fd, bytes);
+    if (!err && notesFileSync(fd) != 0)
+        err = errno ? errno : EIO;
+    if (close(fd) != 0 && !err)
+        err = errno ? errno : EIO;
+    if (err) {
+        unlink(temp.c_str());
+        return err;
+    }
+
+    // The backup name first gets a second link to the old file; only once the
+    // new file is in place does that link replace the old backup.
+    std::string backup = file + ".bak";
+    std::string backupTemp;
+    if (hadOld) {
+        backupTemp = FreshName(backup, ".tmp.");
+        if (link(file.c_str(), backupTemp.c_str()) != 0) {
+            *backupErr = errno;
+            if (CopyFile(file.c_str(), backupTemp.c_str()) == 0)
+                *backupErr = 0;
+        }
+    }
+    if (rename(temp.c_str(), file.c_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        if (hadOld && !*backupErr)
+            unlink(backupTemp.c_str());
+        *backupErr = 0;
+        return err;
+    }
+    if (hadOld && !*backupErr && rename(backupTemp.c_str(), backup.c_str()) != 0)
+        *backupErr = errno;
+    if (hadOld)
+        unlink(backupTemp.c_str());  // left over when the rename failed or had nothing to do
+    SyncFolderOf(file);
+    return 0;
 }

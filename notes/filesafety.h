@@ -1,6 +1,6 @@
-// The file operations behind a safe save of the notes file: following
-// symbolic links, temporary names, syncing, keeping an unreadable file aside
-// and removing what a killed save left behind.
+// The file operations behind a safe save of the notes file: the write
+// itself, following symbolic links, temporary names, syncing, keeping an
+// unreadable file aside and removing what a killed save left behind.
 #pragma once
 
 #include <string>
@@ -37,3 +37,9 @@ int KeepAside(const std::string& path, std::string& kept);
 // ("<file>.tmp.<pid>.<n>" and "<file>.bak.tmp.<pid>.<n>"), of this process or
 // of a process that no longer runs.
 void RemoveLeftovers(const std::string& file);
+
+// Writes bytes to a new temporary file beside file, syncs it and puts it in
+// place, the old file becoming "<file>.bak". 0, or the errno of the failure,
+// in which case the file and its backup are as before. *backupErr is set when
+// the new file is in place but the old one could not become the backup.
+int WriteNotesFile(const std::string& file, const std::string& bytes, int* backupErr);
