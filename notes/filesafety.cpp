@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -56,16 +58,35 @@ bool MatchesLeftover(const char* name, const std::string& prefix, long* pid)
     return true;
 }
 
-// Writes all of data to fd; 0 or the errno of the failure.
-int WriteAll(int fd, const std::string& data)
+// Writes the pieces to fd one after the other, many in one call; 0 or the
+// errno of the failure.
+int WriteAll(int fd, const std::vector<std::string_view>& pieces)
 {
-    for (size_t done = 0; done < data.size();) {
-        ssize_t put = write(fd, data.data() + done, data.size() - done);
+    size_t next = 0;  // the first piece not wholly written
+    size_t done = 0;  // bytes of it already written
+    std::vector<iovec> iov;
+    while (next < pieces.size()) {
+        iov.clear();
+        for (size_t i = next; i < pieces.size() && iov.size() < IOV_MAX; i++) {
+            size_t skip = i == next ? done : 0;
+            if (pieces[i].size() > skip)
+                iov.push_back({const_cast<char*>(pieces[i].data()) + skip, pieces[i].size() - skip});
+        }
+        if (iov.empty())
+            break;
+        ssize_t put = writev(fd, iov.data(), static_cast<int>(iov.size()));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return put < 0 ? errno : EIO;
-        done += static_cast<size_t>(put);
+        // Past what went out, whole pieces first.
+        size_t left = static_cast<size_t>(put);
+        while (next < pieces.size() && left >= pieces[next].size() - done) {
+            left -= pieces[next].size() - done;
+            next++;
+            done = 0;
+        }
+        done += left;
     }
     return 0;
 }
@@ -190,7 +211,8 @@ void RemoveLeftovers(const std::string& file)
     closedir(d);
 }
 
-int WriteNotesFile(const std::string& file, const std::string& bytes, int* backupErr)
+int WriteNotesFile(const std::string& file, const std::vector<std::string_view>& pieces,
+                   int* backupErr)
 {
     RemoveLeftovers(file);
     struct stat old;
@@ -211,7 +233,7 @@ int WriteNotesFile(const std::string& file, const std::string& bytes, int* backu
     if (hadOld && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);
 
-    int err = WriteAll(fd, bytes);
+    int err = WriteAll(fd, pieces);
     if (!err && notesFileSync(fd) != 0)
         err = errno ? errno : EIO;
     if (close(fd) != 0 && !err)

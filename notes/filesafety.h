@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Syncs one open file or folder to the disk; 0 or -1 with errno. Every sync
 // of a save goes through it, so that tests can see which files were synced.
@@ -38,8 +40,10 @@ int KeepAside(const std::string& path, std::string& kept);
 // of a process that no longer runs.
 void RemoveLeftovers(const std::string& file);
 
-// Writes bytes to a new temporary file beside file, syncs it and puts it in
-// place, the old file becoming "<file>.bak". 0, or the errno of the failure,
-// in which case the file and its backup are as before. *backupErr is set when
-// the new file is in place but the old one could not become the backup.
-int WriteNotesFile(const std::string& file, const std::string& bytes, int* backupErr);
+// Writes the pieces one after the other to a new temporary file beside file,
+// syncs it and puts it in place, the old file becoming "<file>.bak". 0, or the
+// errno of the failure, in which case the file and its backup are as before.
+// *backupErr is set when the new file is in place but the old one could not
+// become the backup.
+int WriteNotesFile(const std::string& file, const std::vector<std::string_view>& pieces,
+                   int* backupErr);

@@ -10,11 +10,15 @@
 #include "notes/autosave.h"
 #include "notes/byteio.h"
 #include "notes/notelist.h"
+#include "notes/noteswrite.h"
 
 namespace {
 
 // Titles are at most 50 bytes; all notes build theirs in this one buffer.
 char titleBuffer[51];
+
+// Shorter texts are copied into a save's bytes: handing them over costs more.
+const size_t OUT_OF_LINE_TEXT = 1024;
 
 char* CopyText(const char* text)
 {
@@ -31,7 +35,7 @@ Note::Note() = default;
 Note::Note(const char* text, USHORT numberGiven) : number(numberGiven)
 {
     if (text)
-        pszText = CopyText(text);
+        TakeText(CopyText(text));
 }
 
 Note::Note(FILE* pf)
@@ -39,22 +43,32 @@ Note::Note(FILE* pf)
     uint16_t n16 = NOTE_NONE;
     uint32_t length = 0;
     if (!ReadU16(pf, &n16) || !ReadU32(pf, &length)) {
-        pszText = CopyText("");
+        TakeText(CopyText(""));
         return;
     }
     number = n16;
-    pszText = new char[static_cast<size_t>(length) + 1];
+    char* text = new char[static_cast<size_t>(length) + 1];
     // A record cut short keeps what was there; the loader rejects such a
     // record before it gets here.
-    size_t got = fread(pszText, 1, length, pf);
-    pszText[got] = '\0';
+    size_t got = fread(text, 1, length, pf);
+    text[got] = '\0';
+    TakeText(text);
 }
 
 Note::~Note()
 {
-    delete[] pszText;
+    TakeText(nullptr);
     delete pnd;
     Modified();
+}
+
+void Note::TakeText(char* text)
+{
+    if (pszText != textBlock.get())
+        delete[] pszText;
+    textBlock.reset(text);
+    pszText = text;
+    textLength = text ? std::strlen(text) : 0;
 }
 
 USHORT Note::Number()
@@ -74,8 +88,7 @@ void Note::FetchText()
     char* text = pnd->QueryText();
     if (!text)
         return;
-    delete[] pszText;
-    pszText = text;
+    TakeText(text);
 }
 
 const char* Note::Text()
@@ -106,9 +119,7 @@ const char* Note::Title()
 void Note::SetDisplay(NoteDisplay* pndNew)
 {
     if (pnd) {
-        char* text = pnd->QueryText();
-        delete[] pszText;
-        pszText = text;
+        TakeText(pnd->QueryText());
         delete pnd;
         pnd = nullptr;
     }
@@ -117,13 +128,21 @@ void Note::SetDisplay(NoteDisplay* pndNew)
     Modified();
 }
 
-int Note::Save(FILE* pf)
+int Note::Save(FILE* pf, NotesWrite* w)
 {
     const char* text = Text();
+    bool own = text && text == textBlock.get();
     if (!text)
         text = "";
-    uint32_t n = static_cast<uint32_t>(std::strlen(text));
-    bool ok = WriteU16(pf, number) && WriteU32(pf, n) && WriteBytes(pf, text, n);
+    uint32_t n = static_cast<uint32_t>(own ? textLength : std::strlen(text));
+    bool ok = WriteU16(pf, number) && WriteU32(pf, n);
+    // The block stays as it is: a new text is a new block.
+    if (ok && w && own && n >= OUT_OF_LINE_TEXT) {
+        ok = fflush(pf) == 0;
+        w->texts.push_back({w->bytes.size(), textBlock, n});
+    } else {
+        ok = ok && WriteBytes(pf, text, n);
+    }
     if (ok && pnd)
         ok = pnd->Save(pf) != 0;
     return ok ? 1 : 0;

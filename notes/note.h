@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "pm.h"
 
 class NoteDisplay;
 class NoteList;
+struct NotesWrite;
 
 // The number of a note that has not been entered into the list yet.
 #define NOTE_NONE ((USHORT)0xFFFF)
@@ -33,8 +35,10 @@ public:
     // Gives the note a new window (never NULL), deleting the old one.
     void SetDisplay(NoteDisplay* pndNew);
     // Writes the note's record after the selection byte: number, length,
-    // text, display block. 1 when every byte was written, else 0.
-    int Save(FILE* pf);
+    // text, display block. 1 when every byte was written, else 0. Given a
+    // save's w (pf then appends to w->bytes), a long text is not copied: it
+    // is listed in w->texts at its place instead.
+    int Save(FILE* pf, NotesWrite* w = nullptr);
     // Asks if so configured, then deletes the note, its window and its list
     // entry. After a deletion the object is gone.
     void Close();
@@ -45,4 +49,13 @@ public:
     char* pszText = nullptr;     // owned (new[]) copy of the text, or NULL
     NoteDisplay* pnd = nullptr;  // the window, owned
     NoteList* pnl = nullptr;     // the list that holds the note, not owned
+
+private:
+    // Makes text (new[], or NULL) the note's text, releasing the old one.
+    void TakeText(char* text);
+
+    // The block that holds pszText, shared with saves still writing it, and
+    // its text's length. pszText is its start unless set from outside.
+    std::shared_ptr<const char[]> textBlock;
+    size_t textLength = 0;
 };

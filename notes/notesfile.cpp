@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "app/errorbox.h"
@@ -216,7 +218,17 @@ void WriteNotes(NotesWrite& w)
         w.err = w.blockedErr;
         w.blocked = true;
     } else {
-        w.err = WriteNotesFile(file, w.bytes, &w.backupErr);
+        std::vector<std::string_view> pieces;
+        pieces.reserve(2 * w.texts.size() + 1);
+        std::string_view bytes = w.bytes;
+        size_t from = 0;
+        for (const NotesText& t : w.texts) {
+            pieces.push_back(bytes.substr(from, t.at - from));
+            pieces.emplace_back(t.block.get(), t.length);
+            from = t.at;
+        }
+        pieces.push_back(bytes.substr(from));
+        w.err = WriteNotesFile(file, pieces, &w.backupErr);
     }
 }
 
@@ -232,13 +244,15 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
     // megabytes costs the user-interface thread more than filling it.
     w.bytes.swap(spareBytes);
     w.bytes.clear();
+    w.texts.clear();
     FILE* pf = fopencookie(&w.bytes, "wb", {nullptr, AppendToString, nullptr, nullptr});
     if (!pf) {
         w.err = errno ? errno : ENOMEM;
         return;
     }
     // A small stream buffer gathers the short fields; texts longer than it
-    // go to the string in one piece instead of being copied twice.
+    // go to the string in one piece instead of being copied twice, and long
+    // texts are not copied at all: the write takes them from the notes.
     char buffer[SERIALIZE_BUFFER_SIZE];
     setvbuf(pf, buffer, _IOFBF, sizeof buffer);
     errno = 0;
@@ -247,7 +261,7 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
     for (USHORT i = 0; ok && i < MAX_NOTES; i++) {
         Note* pn = notes[i];
         if (pn)
-            ok = WriteU8(pf, static_cast<uint8_t>(selected[i])) && pn->Save(pf);
+            ok = WriteU8(pf, static_cast<uint8_t>(selected[i])) && pn->Save(pf, &w);
     }
     ok = ok && fflush(pf) == 0 && !ferror(pf);
     int err = ok ? 0 : (errno ? errno : EIO);

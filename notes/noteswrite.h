@@ -3,11 +3,23 @@
 // result is told on the user-interface thread again.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
+
+// A note's text written out of line: the note's own block, kept alive for
+// the write however the note changes meanwhile, and its place among bytes.
+struct NotesText {
+    size_t at = 0;                        // offset in bytes the text goes before
+    std::shared_ptr<const char[]> block;  // never changed once made
+    size_t length = 0;
+};
 
 struct NotesWrite {
     std::string path;         // the notes path as the user gave it, for the messages
-    std::string bytes;        // the whole file: header and every record
+    std::string bytes;        // the file without the texts listed in texts
+    std::vector<NotesText> texts;  // in the order of their places
     std::string blockedPath;  // a file that must not be saved over (kept aside in vain)
     int blockedErr = 0;       // why it could not be kept aside
     std::string file;         // the file written: path with its links followed
@@ -16,7 +28,7 @@ struct NotesWrite {
     int backupErr = 0;        // written, but the old file did not become the backup
 };
 
-// Writes w.bytes safely to the file w.path names (links followed): a synced
+// Writes w.bytes with w.texts in their places safely to the file w.path names (links followed): a synced
 // temporary file renamed into place, the old file becoming "<file>.bak", the
 // folder synced, leftovers of killed saves removed. Touches no window and no
 // note, so it may run on any thread. Does nothing when w.err is already set.

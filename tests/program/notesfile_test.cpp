@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "notes/noteswrite.h"
 #include "testdisplay.h"
 
 namespace {
@@ -119,6 +120,52 @@ TEST_F(NotesFileTest, LoadGivesBackNumbersTextsSelectionAndLook)
     ASSERT_EQ(list->Save(notesPath.c_str()), 1);
     EXPECT_EQ(ReadAll(notesPath), kHeader + Record(0, 2, "two") +
                                       Record(1, 7, "seven\r\nlines", moved) + Record(1, 9, ""));
+}
+
+// A full table of long notes, each with its own length and selection: every
+// record lands in its place, however the write splits the file.
+TEST_F(NotesFileTest, FullTableOfLongNotesIsWrittenRecordByRecord)
+{
+    MakeList(notesPath);
+    Bytes expected = kHeader;
+    for (int i = 0; i < MAX_NOTES; i++) {
+        USHORT n = list->NewBlank();
+        std::string text = "Note " + std::to_string(i) + "\r\n";
+        text.resize(static_cast<size_t>(1024 + 7 * i), static_cast<char>('a' + i % 26));
+        DisplayOf(list->notes[n])->Edit(text);
+        list->selected[n] = i % 3 == 0;
+        Bytes record = Record(static_cast<uint8_t>(i % 3 == 0), n, text);
+        expected.insert(expected.end(), record.begin(), record.end());
+    }
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    EXPECT_TRUE(ReadAll(notesPath) == expected);
+}
+
+// What a save took from the notes is what it writes, even when the notes
+// change or go before the write: the automatic save writes on another thread.
+TEST_F(NotesFileTest, SaveWritesTheTextsAsTheyWereWhenItTookThem)
+{
+    MakeList(notesPath);
+    const std::string kept(3000, 'k'), typed(5000, 't'), gone(2000, 'g');
+    USHORT a = list->NewBlank(), b = list->NewBlank(), c = list->NewBlank();
+    DisplayOf(list->notes[a])->Edit(kept);
+    DisplayOf(list->notes[b])->Edit(gone);
+    DisplayOf(list->notes[c])->Edit("short");
+    std::unique_ptr<NotesWrite> w = list->PrepareAutosave(notesPath.c_str());
+    ASSERT_NE(w, nullptr);
+
+    DisplayOf(list->notes[a])->Edit(typed);
+    list->notes[a]->Title();  // the new text is taken over, the old one let go
+    list->notes[b]->Close();
+    ASSERT_EQ(list->notes[b], nullptr);
+    WriteNotes(*w);
+    list->AutosaveWritten(*w);
+
+    EXPECT_TRUE(ReadAll(notesPath) ==
+                kHeader + Record(0, a, kept) + Record(0, b, gone) + Record(0, c, "short"));
+    EXPECT_TRUE(seam->boxes.empty());
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    EXPECT_TRUE(ReadAll(notesPath) == kHeader + Record(0, a, typed) + Record(0, c, "short"));
 }
 
 TEST_F(NotesFileTest, NoteWithoutTextSavesEmptyAndComesBackEmpty)
