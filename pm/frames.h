@@ -37,8 +37,8 @@ extern const char* const MinMaxClass;
 QWidget* makeFrameWidget(Window* w, QWidget* parentWidget);
 
 // Backing stores of idle top-level windows (idlestore.cpp): after
-// Process::storeIdleMs without painting, the window's store is given back
-// and the window painted anew when it is next shown or changed.
+// Process::storeIdleMs inactive and without painting, the window's store is
+// given back and the window painted anew when it is next shown or changed.
 void releaseStoreWhenIdle(QWidget* topLevel);
 // Gives the store back now; false when there is none to give or the window
 // could not paint all of itself again (updates turned off somewhere in it).

@@ -1,6 +1,7 @@
-// A top-level window that has painted nothing for a few seconds gives back
-// its backing store: on X11 a shared-memory image as large as the window,
-// by far the largest part of what a note costs. The next paint, or the X
+// An inactive top-level window that has painted nothing for a second gives
+// back its backing store: on X11 a shared-memory image as large as the
+// window, by far the largest part of what a note costs. The active window,
+// the one typed into, keeps its store until it is left. The next paint, or the X
 // server asking for the window's contents again (Expose), paints the whole
 // window from its widgets into a fresh store, so the pixels stay the same.
 #include "frames.h"
@@ -25,7 +26,10 @@ public:
     explicit IdleStore(QWidget* topLevel) : QObject(topLevel), widget(topLevel)
     {
         idle.setSingleShot(true);
-        connect(&idle, &QTimer::timeout, this, [this] { releaseStore(widget); });
+        connect(&idle, &QTimer::timeout, this, [this] {
+            if (!widget->isActiveWindow())
+                releaseStore(widget);
+        });
         widget->installEventFilter(this);
     }
 
@@ -49,6 +53,9 @@ bool IdleStore::eventFilter(QObject* watched, QEvent* e)
         break;
     case QEvent::Show:
         watchWindow();
+        painting();
+        break;
+    case QEvent::WindowDeactivate:  // idle from now on, unless it paints
         painting();
         break;
     case QEvent::Expose:

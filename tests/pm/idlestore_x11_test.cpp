@@ -300,7 +300,26 @@ TEST_F(IdleStoreX11, IdleNoteGivesBackItsStoreByItself)
     EXPECT_TRUE(waitFor([&] { return a.widget()->isActiveWindow(); }));
     ASSERT_TRUE(activate(other));
     EXPECT_TRUE(waitFor([&] { return onScreen(a) == before; }));
+}
 
+// The note being worked in keeps its store however long it is left alone,
+// so that the next key does not wait for a new one; left, it gives it back.
+TEST_F(IdleStoreX11, ActiveNoteKeepsItsStoreUntilItIsLeft)
+{
+    pm::process().storeIdleMs = 100;
+    a = makeNote(40, 560, "Worked in", 0x00FFFFC0);
+    ASSERT_NE(a.frame, NULLHANDLE);
+    ASSERT_TRUE(activate(a));
+    const void* pixels = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (pixels = storePixels(a)) != nullptr; }));
+    // Ten times the idle time, the events served all along.
+    EXPECT_FALSE(waitFor([&] { return !sharedMappingAt(pixels); }, 1))
+        << "the active note gave back its store";
+    EXPECT_TRUE(a.widget()->isActiveWindow());
+
+    ASSERT_TRUE(activate(other));
+    EXPECT_TRUE(waitFor([&] { return !sharedMappingAt(pixels); }))
+        << "the note left alone still holds its store";
 }
 
 }  // namespace
