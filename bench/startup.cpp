@@ -297,7 +297,8 @@ struct Figures {
     double othersCpuMs = 0;  // the X server's and the window manager's CPU in that time
     double rssKb = 0;      // resident memory once every window has drawn itself
     double settledKb = 0;  // resident memory a few seconds later, idle
-    double roundTrips = 0; // X requests with a reply
+    double roundTrips = 0; // X requests with a reply, but for the releases' syncs
+    double releases = 0;   // pixel buffers given back (a detach and its sync)
     double stateMsgs = 0;  // _NET_WM_STATE client messages sent to the root
     bool ok = false;
 };
@@ -374,7 +375,7 @@ Figures Measure(const Program& prog, int n, const fs::path& scratch)
         f.mappedMs = *ms;
         // What it holds once every window has drawn itself, and what it
         // keeps a few seconds later, when idle windows have let go of their
-        // pixel buffers (after 3 s without painting).
+        // pixel buffers (a second after the last painting).
         Sleep(1500);
         f.rssKb = RssKb(pid);
         Sleep(4500);
@@ -412,20 +413,26 @@ void CountRequests(const Program& prog, int n, const fs::path& scratch, Figures&
     std::error_code gone;
     fs::remove("/tmp/.X11-unix/X" + std::to_string(desk.number + 100), gone);
     if (!shown || ec) {
-        f.roundTrips = f.stateMsgs = -1;
+        f.roundTrips = f.stateMsgs = f.releases = -1;
         return;
     }
     std::ifstream in(log);
     std::string line;
-    long replies = 0, states = 0;
+    long replies = 0, states = 0, releases = 0;
     while (static_cast<uintmax_t>(in.tellg()) < startupBytes && std::getline(in, line)) {
         if (line.find("Reply to ") != std::string::npos)
             ++replies;
+        else if (line.find("MIT-SHM-Request(130,2): Detach") != std::string::npos)
+            ++releases;
         else if (line.find("SendEvent") != std::string::npos &&
                  line.find("_NET_WM_STATE") != std::string::npos)
             ++states;
     }
-    f.roundTrips = static_cast<double>(replies);
+    // An idle window that gives back its shared-memory pixel buffer waits
+    // once for the X server to let go of it; that belongs to what follows
+    // start-up, not to it, and is counted apart.
+    f.roundTrips = static_cast<double>(replies - releases);
+    f.releases = static_cast<double>(releases);
     f.stateMsgs = static_cast<double>(states);
     fs::remove(log);
     fs::remove_all(dir);
@@ -483,7 +490,8 @@ int main(int argc, char** argv)
             }
 
     struct Summary {
-        double ms = 0, cpu = 0, others = 0, rss = 0, settled = 0, trips = -1, states = -1;
+        double ms = 0, cpu = 0, others = 0, rss = 0, settled = 0, trips = -1, states = -1,
+               releases = -1;
     };
     std::map<std::string, std::map<int, Summary>> sum;
     for (const Program& prog : programs)
@@ -507,6 +515,7 @@ int main(int argc, char** argv)
                 CountRequests(prog, n, scratch, f);
                 s.trips = f.roundTrips;
                 s.states = f.stateMsgs;
+                s.releases = f.releases;
             }
         }
     fs::remove_all(scratch);
@@ -543,6 +552,12 @@ int main(int argc, char** argv)
         }
         std::printf("%6d | %-24s | %-15s | %-19s | %-15s | %-15s | %-17s | %s\n", n, mapped, cpu,
                     others, rss, settled, trips, states);
+    }
+
+    if (traced) {
+        const Summary& j = sum["jotta"][sizes.back()];
+        std::printf("  (not in the round trips: Jotta's idle windows gave back %.0f pixel buffers "
+                    "in the 2 s after mapping, with a round trip each)\n", j.releases);
     }
 
     // Per note: the growth between two sizes, which leaves out what any

@@ -8,6 +8,7 @@
 #include "process.h"
 
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -21,13 +22,25 @@ namespace {
 // Expose follows whenever the window must be painted again.
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// Since any top-level window last painted. While windows paint one after
+// another (at start-up, hundreds of notes) none gives its store back: giving
+// back costs the X server work in the middle of theirs.
+QElapsedTimer& sinceAnyPaint()
+{
+    static QElapsedTimer t;
+    return t;
+}
+
 class IdleStore : public QObject {
 public:
     explicit IdleStore(QWidget* topLevel) : QObject(topLevel), widget(topLevel)
     {
         idle.setSingleShot(true);
         connect(&idle, &QTimer::timeout, this, [this] {
-            if (!widget->isActiveWindow())
+            qint64 since = sinceAnyPaint().elapsed();
+            if (since < process().storeIdleMs)
+                idle.start(process().storeIdleMs - static_cast<int>(since));
+            else if (!widget->isActiveWindow())
                 releaseStore(widget);
         });
         widget->installEventFilter(this);
@@ -38,7 +51,11 @@ protected:
 
 private:
     void watchWindow();
-    void painting() { idle.start(process().storeIdleMs); }
+    void painting()
+    {
+        sinceAnyPaint().start();
+        idle.start(process().storeIdleMs);
+    }
 
     QWidget* widget;                // the top-level widget, our parent
     QPointer<QWindow> window;       // its native window, watched for Expose
