@@ -172,8 +172,20 @@ protected:
         before = shown(a);
     }
 
+    // Note a, given back after idleMs, shown with its store, then the window
+    // given (a itself or other) active; pixels: where a's store is.
+    void makeStoredNote(int idleMs, const char* title, Note& active)
+    {
+        pm::process().storeIdleMs = idleMs;
+        a = makeNote(40, 560, title, 0x00FFFFC0);
+        ASSERT_NE(a.frame, NULLHANDLE);
+        ASSERT_TRUE(activate(active));
+        ASSERT_TRUE(waitFor([&] { return (pixels = storePixels(a)) != nullptr; }));
+    }
+
 public:  // the ways of showing a note again act on these
     int savedIdleMs = 0;
+    const void* pixels = nullptr;  // the store of note a, from makeStoredNote
     Note a, b, cover, other;
     QImage before;  // the note under test as first shown
 };
@@ -283,12 +295,7 @@ TEST_F(IdleStoreX11, NoteWithRefreshOffKeepsItsPixels)
 // same when it is shown again.
 TEST_F(IdleStoreX11, IdleNoteGivesBackItsStoreByItself)
 {
-    pm::process().storeIdleMs = 300;
-    a = makeNote(40, 560, "Idle", 0x00FFFFC0);
-    ASSERT_NE(a.frame, NULLHANDLE);
-    ASSERT_TRUE(activate(other));
-    const void* pixels = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (pixels = storePixels(a)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(makeStoredNote(300, "Idle", other));
     EXPECT_TRUE(waitFor([&] { return !sharedMappingAt(pixels); }))
         << "the idle note still holds its store";
     // Painted before it went idle, the screen keeps what the store held.
@@ -306,12 +313,7 @@ TEST_F(IdleStoreX11, IdleNoteGivesBackItsStoreByItself)
 // so that the next key does not wait for a new one; left, it gives it back.
 TEST_F(IdleStoreX11, ActiveNoteKeepsItsStoreUntilItIsLeft)
 {
-    pm::process().storeIdleMs = 100;
-    a = makeNote(40, 560, "Worked in", 0x00FFFFC0);
-    ASSERT_NE(a.frame, NULLHANDLE);
-    ASSERT_TRUE(activate(a));
-    const void* pixels = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (pixels = storePixels(a)) != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(makeStoredNote(100, "Worked in", a));
     // Ten times the idle time, the events served all along.
     EXPECT_FALSE(waitFor([&] { return !sharedMappingAt(pixels); }, 1))
         << "the active note gave back its store";
