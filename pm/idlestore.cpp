@@ -22,10 +22,11 @@ namespace {
 // Expose follows whenever the window must be painted again.
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-// Since any top-level window last painted. While windows paint one after
-// another (at start-up, hundreds of notes) none gives its store back: giving
-// back costs the X server work in the middle of theirs.
-QElapsedTimer& sinceAnyPaint()
+// Since an inactive top-level window last painted. While windows paint one
+// after another (at start-up, hundreds of notes) none gives its store back:
+// giving back costs the X server work in the middle of theirs. The active
+// window's painting (typing, a blinking cursor) holds back nothing.
+QElapsedTimer& sinceInactivePaint()
 {
     static QElapsedTimer t;
     return t;
@@ -37,7 +38,8 @@ public:
     {
         idle.setSingleShot(true);
         connect(&idle, &QTimer::timeout, this, [this] {
-            qint64 since = sinceAnyPaint().elapsed();
+            const QElapsedTimer& t = sinceInactivePaint();
+            qint64 since = t.isValid() ? t.elapsed() : process().storeIdleMs;
             if (since < process().storeIdleMs)
                 idle.start(process().storeIdleMs - static_cast<int>(since));
             else if (!widget->isActiveWindow())
@@ -53,7 +55,8 @@ private:
     void watchWindow();
     void painting()
     {
-        sinceAnyPaint().start();
+        if (!widget->isActiveWindow())
+            sinceInactivePaint().start();
         idle.start(process().storeIdleMs);
     }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleHints>
 #include <QWidget>
 
 #include <cstdio>
@@ -130,6 +131,7 @@ protected:
             GTEST_SKIP() << "needs an X server";
         // Stores go back when a test says so; the idle test sets its own time.
         savedIdleMs = pm::process().storeIdleMs;
+        savedFlashMs = QGuiApplication::styleHints()->cursorFlashTime();
         pm::process().storeIdleMs = 10 * 60 * 1000;
         // Takes the activation, so that the notes under test show as inactive.
         other = makeNote(700, 700, "Other", 0x00C0C0FF);
@@ -143,6 +145,7 @@ protected:
                 WinDestroyWindow(f);
         spy::flush();
         pm::process().storeIdleMs = savedIdleMs;
+        QGuiApplication::styleHints()->setCursorFlashTime(savedFlashMs);
     }
 
     // Shows the note and waits until its pixels are on the screen and
@@ -185,6 +188,7 @@ protected:
 
 public:  // the ways of showing a note again act on these
     int savedIdleMs = 0;
+    int savedFlashMs = 0;
     const void* pixels = nullptr;  // the store of note a, from makeStoredNote
     Note a, b, cover, other;
     QImage before;  // the note under test as first shown
@@ -311,9 +315,17 @@ TEST_F(IdleStoreX11, IdleNoteGivesBackItsStoreByItself)
 
 // The note being worked in keeps its store however long it is left alone,
 // so that the next key does not wait for a new one; left, it gives it back.
+// Its blinking cursor keeps no other window from giving its store back.
 TEST_F(IdleStoreX11, ActiveNoteKeepsItsStoreUntilItIsLeft)
 {
+    const void* left = storePixels(other);
+    ASSERT_NE(left, nullptr);
     ASSERT_NO_FATAL_FAILURE(makeStoredNote(100, "Worked in", a));
+    // A cursor that blinks faster than the idle time: a paint every 30 ms.
+    QGuiApplication::styleHints()->setCursorFlashTime(60);
+    WinSetFocus(HWND_DESKTOP, a.mle);
+    EXPECT_TRUE(waitFor([&] { return !sharedMappingAt(left); }))
+        << "the note left still holds its store while another is worked in";
     // Ten times the idle time, the events served all along.
     EXPECT_FALSE(waitFor([&] { return !sharedMappingAt(pixels); }, 1))
         << "the active note gave back its store";
