@@ -46,7 +46,7 @@ public:
     void Modified();
 
     USHORT number = NOTE_NONE;   // slot in the list, NOTE_NONE until added
-    char* pszText = nullptr;     // owned (new[]) copy of the text, or NULL
+    char* pszText = nullptr;     // own (new[]) copy of the text, held by textBlock, or NULL
     NoteDisplay* pnd = nullptr;  // the window, owned
     NoteList* pnl = nullptr;     // the list that holds the note, not owned
 
