@@ -21,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pm {
@@ -302,18 +303,18 @@ int encodeAt(const char16_t* t, qsizetype i, qsizetype n, bool crlf, char*& out)
     return units;
 }
 
-// The number of export bytes of the units [from, to) of u (n units in all),
-// whole character groups; they are written to out, which has room for them,
-// unless out is NULL.
-size_t encodeRange(const char16_t* u, qsizetype n, qsizetype from, qsizetype to, bool crlf,
-                   char* out)
+// Export bytes of the units of u (n in all) from i up to `to`: whole
+// character groups only, and no more than limit bytes, so that a character
+// that does not fit stays for the next export. They are written to out
+// unless it is NULL. Returns their number; i is left behind them.
+size_t encodeRange(const char16_t* u, qsizetype n, qsizetype& i, qsizetype to, bool crlf,
+                   char* out, size_t limit = SIZE_MAX)
 {
-    char scratch[4];
     size_t counted = 0;
-    for (qsizetype i = from; i < to;) {
+    while (i < to) {
         // Plain ASCII without line ends, four units at a time: most notes
         // are mostly that.
-        while (to - i >= 4) {
+        while (to - i >= 4 && limit - counted >= 4) {
             uint64_t q;
             std::memcpy(&q, u + i, sizeof q);
             uint64_t lf = q ^ 0x000A000A000A000Aull;
@@ -328,10 +329,16 @@ size_t encodeRange(const char16_t* u, qsizetype n, qsizetype from, qsizetype to,
         }
         if (i >= to)
             break;
-        char* start = out ? out + counted : scratch;
-        char* end = start;
-        i += encodeAt(u, i, n, crlf, end);
-        counted += static_cast<size_t>(end - start);
+        char piece[4];
+        char* end = piece;
+        int taken = encodeAt(u, i, n, crlf, end);
+        size_t size = static_cast<size_t>(end - piece);
+        if (size > limit - counted)
+            break;
+        if (out)
+            std::memcpy(out + counted, piece, size);
+        counted += size;
+        i += taken;
     }
     return counted;
 }
@@ -344,7 +351,8 @@ const QString& wholeText(MleState& s)
 {
     if (!s.exportValid || s.exportCrlf != s.crlf) {
         s.exportText = s.doc->toRawText();
-        s.exportSize = encodeRange(units(s.exportText), s.exportText.size(), 0,
+        qsizetype i = 0;
+        s.exportSize = encodeRange(units(s.exportText), s.exportText.size(), i,
                                    s.exportText.size(), s.crlf, nullptr);
         s.exportValid = true;
         s.exportCrlf = s.crlf;
@@ -363,7 +371,8 @@ std::string exportBytes(MleState& s)
 {
     const QString& t = wholeText(s);
     std::string out(s.exportSize, '\0');
-    encodeRange(units(t), t.size(), 0, t.size(), s.crlf, out.data());
+    qsizetype i = 0;
+    encodeRange(units(t), t.size(), i, t.size(), s.crlf, out.data());
     forgetExport(s);
     return out;
 }
@@ -689,32 +698,14 @@ MRESULT exportText(MleState& s, PIPT position, PULONG count)
     if (!s.buffer || !position || !count)
         return MRFROMLONG(0);
     ULONG limit = std::min(*count, s.bufferSize);
-    size_t n = 0;
-    if (clampIpt(s, *position) == 0 && (wholeText(s), s.exportSize <= limit)) {
-        // The usual case: the whole text into a buffer of its length.
-        const QString& t = s.exportText;
-        n = encodeRange(units(t), t.size(), 0, t.size(), s.crlf, s.buffer);
-        *position = static_cast<IPT>(t.size());
+    // A note fetching its text exports it whole after asking its length:
+    // the text read for the length serves, and pieces share it too.
+    const QString& t = wholeText(s);
+    qsizetype i = clampIpt(s, *position);
+    size_t n = encodeRange(units(t), t.size(), i, t.size(), s.crlf, s.buffer, limit);
+    *position = static_cast<IPT>(i);
+    if (i >= t.size())
         forgetExport(s);
-    } else {
-        QString t = s.doc->toRawText();
-        const char16_t* u = units(t);
-        qsizetype i = clampIpt(s, *position);
-        // Whole characters only: a character that does not fit stays for the
-        // next export.
-        while (i < t.size()) {
-            char piece[4];
-            char* end = piece;
-            int taken = encodeAt(u, i, t.size(), s.crlf, end);
-            size_t size = static_cast<size_t>(end - piece);
-            if (n + size > limit)
-                break;
-            std::memcpy(s.buffer + n, piece, size);
-            n += size;
-            i += taken;
-        }
-        *position = static_cast<IPT>(i);
-    }
     *count -= static_cast<ULONG>(n);
     return MRFROMLONG(n);
 }
