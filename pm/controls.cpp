@@ -59,10 +59,9 @@ void showPresParams(Window* w, QWidget* widget, QWidget* inner)
         target->setPalette(pal);
         target->update();
     }
-    if (const std::vector<uint8_t>* font = findPresParam(w, PP_FONTNAMESIZE, false)) {
-        std::string s(font->begin(), font->end());
-        widget->setFont(fontFromPresParam(s.c_str()));  // up to the NUL
-    }
+    QFont font;
+    if (presFont(w, font))
+        widget->setFont(font);
 }
 
 void registerControlClasses()

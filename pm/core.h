@@ -209,6 +209,8 @@ void topLevelChangedByUser(Window* w);
 // parameter is set or removed.
 const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
+// The window's own font presentation parameter as a Qt font; false without one.
+bool presFont(const Window* w, QFont& font);
 // A presentation-parameter colour (0x00RRGGBB) as a Qt colour.
 QColor colorFromRgb(ULONG rgb);
 // A font string "8.Helv" as a Qt font (sizes are points; "Helv" and other

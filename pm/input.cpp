@@ -256,11 +256,9 @@ void applyPresParam(Window* w, ULONG id)
         }
         break;
     case PP_FONTNAMESIZE: {
-        if (const std::vector<uint8_t>* v = findPresParam(w, PP_FONTNAMESIZE, false)) {
-            std::string s(v->begin(), v->end());
-            s = s.c_str();  // up to the NUL
-            widget->setFont(fontFromPresParam(s));
-        }
+        QFont font;
+        if (presFont(w, font))
+            widget->setFont(font);
         break;
     }
     default:
@@ -340,6 +338,16 @@ bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit)
     if (!v || v->size() < 4)
         return false;
     std::memcpy(&rgb, v->data(), 4);
+    return true;
+}
+
+bool presFont(const Window* w, QFont& font)
+{
+    const std::vector<uint8_t>* v = findPresParam(w, PP_FONTNAMESIZE, false);
+    if (!v)
+        return false;
+    std::string s(v->begin(), v->end());
+    font = fontFromPresParam(s.c_str());  // up to the NUL
     return true;
 }
 
