@@ -70,7 +70,8 @@ int WriteAll(int fd, const std::vector<std::string_view>& pieces)
         for (size_t i = next; i < pieces.size() && iov.size() < IOV_MAX; i++) {
             size_t skip = i == next ? done : 0;
             if (pieces[i].size() > skip)
-                iov.push_back({const_cast<char*>(pieces[i].data()) + skip, pieces[i].size() - skip});
+                iov.push_back(
+                    {const_cast<char*>(pieces[i].data()) + skip, pieces[i].size() - skip});
         }
         if (iov.empty())
             break;

@@ -1,9 +1,10 @@
 // An inactive top-level window that has painted nothing for a second gives
 // back its backing store: on X11 a shared-memory image as large as the
 // window, by far the largest part of what a note costs. The active window,
-// the one typed into, keeps its store until it is left. The next paint, or the X
-// server asking for the window's contents again (Expose), paints the whole
-// window from its widgets into a fresh store, so the pixels stay the same.
+// the one typed into, keeps its store until it is left. The next paint, or
+// the X server asking for the window's contents again (Expose), paints the
+// whole window from its widgets into a fresh store, so the pixels stay the
+// same.
 #include "frames.h"
 #include "process.h"
 

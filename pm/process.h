@@ -31,7 +31,7 @@ struct Process {
     HWND activateWhenIdle = NULLHANDLE;  // frame mapped last, activated once events run
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
     EditorHistories editorHistories; // destroyed editors' documents, for their successors
-    int storeIdleMs = 1000;          // an inactive top-level window idle this long gives back its backing store
+    int storeIdleMs = 1000;          // an inactive top-level window idle this long gives back its store
 
     // Global for all cross-thread sends: a sender waits on it for its result.
     std::mutex sendMutex;
