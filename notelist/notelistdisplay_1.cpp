@@ -2,6 +2,7 @@
 // detachable title bar; the client window's procedure.
 #include "notelist/notelistdisplay_1.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/app.h"
@@ -201,13 +202,8 @@ NotelistDisplay_1::~NotelistDisplay_1()
 
 SHORT NotelistDisplay_1::IndexOf(USHORT number)
 {
-    SHORT count = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
-    for (SHORT i = 0; i < count; i++) {
-        auto* pn = static_cast<Note*>(WinSendMsg(hwndList, LM_QUERYITEMHANDLE, MPFROMSHORT(i), MPVOID));
-        if (pn && pn->Number() == number)
-            return i;
-    }
-    return -1;
+    auto it = std::find(entries.begin(), entries.end(), number);
+    return it == entries.end() ? -1 : static_cast<SHORT>(it - entries.begin());
 }
 
 int NotelistDisplay_1::Add(Note* pn)
@@ -215,6 +211,9 @@ int NotelistDisplay_1::Add(Note* pn)
     SHORT index = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
         hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(const_cast<char*>(pn->Title())))));
     WinSendMsg(hwndList, LM_SETITEMHANDLE, MPFROMSHORT(index), MPFROMP(pn));
+    if (index >= 0)
+        entries.insert(entries.begin() + std::min(static_cast<size_t>(index), entries.size()),
+                       pn->Number());
     EnableNoteItems(TRUE);
     return 1;
 }
@@ -225,6 +224,7 @@ int NotelistDisplay_1::Remove(USHORT number)
     if (index < 0)
         return 0;
     WinSendMsg(hwndList, LM_DELETEITEM, MPFROMSHORT(index), MPVOID);
+    entries.erase(entries.begin() + index);
     return 1;
 }
 

@@ -7,6 +7,8 @@
 #include "notelist/notelistdisplay.h"
 #include "pm.h"
 
+#include <vector>
+
 // The client window class of the note list window.
 #define NOTELIST_CLASS "jotta.wc.notelistdisplay_1"
 // The list box's window id inside the client.
@@ -90,6 +92,10 @@ private:
     void CloseCursorNote();
 
     HACCEL haccel = NULLHANDLE;    // the window's shortcut table
+    // The note number of each entry, in the list's order. Only Add and
+    // Remove change the entries, so a note's entry is found without asking
+    // the list box for every entry's handle.
+    std::vector<USHORT> entries;
 };
 
 // The client window's procedure.

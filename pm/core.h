@@ -5,6 +5,7 @@
 #include "pm.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -246,6 +247,9 @@ const MENUDEF* findMenuResource(HMODULE hmod, ULONG id);
 const ACCELTABLEDEF* findAccelResource(HMODULE hmod, ULONG id);
 const DLGTEMPLATEDEF* findDialogResource(HMODULE hmod, ULONG id);
 const ICONDEF* findIconResource(HMODULE hmod, ULONG id);
+// The icon's picture, decoded on first use; a null pixmap when there is none
+// or its bytes are no image. User-interface thread only.
+QPixmap iconResourcePixmap(HMODULE hmod, ULONG id);
 
 // ---- services -----------------------------------------------------------------
 

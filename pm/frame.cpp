@@ -180,11 +180,8 @@ HWND createControl(HWND frame, const char* cls, ULONG id)
 
 void loadIcon(Window* w, FrameData* fd, HMODULE hmod, ULONG id)
 {
-    const ICONDEF* icon = findIconResource(hmod, id);
-    if (!icon || !icon->data || !icon->size)
-        return;
-    QPixmap pm;
-    if (!pm.loadFromData(icon->data, icon->size))
+    QPixmap pm = iconResourcePixmap(hmod, id);
+    if (pm.isNull())
         return;
     fd->icon = QIcon(pm);
     if (w->widget)

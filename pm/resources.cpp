@@ -1,6 +1,8 @@
 // The resource tables that modules register, looked up by id.
 #include "core.h"
 
+#include <QPixmap>
+
 #include <mutex>
 
 namespace pm {
@@ -10,6 +12,9 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<HMODULE, const RESOURCETABLE*> tables;
+    // Icons decoded once: every note's frame shows the same one. Used on the
+    // user-interface thread only, and emptied when a table changes.
+    std::map<const ICONDEF*, QPixmap> icons;
 };
 
 Registry& registry()
@@ -63,6 +68,22 @@ const ICONDEF* findIconResource(HMODULE hmod, ULONG id)
     return t ? findById(t->icons, t->cIcons, id) : nullptr;
 }
 
+QPixmap iconResourcePixmap(HMODULE hmod, ULONG id)
+{
+    const ICONDEF* icon = findIconResource(hmod, id);
+    if (!icon || !icon->data || !icon->size)
+        return QPixmap();
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.icons.find(icon);
+    if (it == r.icons.end()) {
+        QPixmap pixmap;
+        pixmap.loadFromData(icon->data, icon->size);
+        it = r.icons.emplace(icon, pixmap).first;
+    }
+    return it->second;
+}
+
 }  // namespace pm
 
 BOOL PmRegisterResources(HMODULE hmod, const RESOURCETABLE* table)
@@ -73,5 +94,6 @@ BOOL PmRegisterResources(HMODULE hmod, const RESOURCETABLE* table)
         r.tables[hmod] = table;
     else
         r.tables.erase(hmod);
+    r.icons.clear();
     return TRUE;
 }

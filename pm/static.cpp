@@ -30,11 +30,7 @@ QPixmap iconPixmap(const std::string& text)
     unsigned long id = std::strtoul(text.c_str() + 1, &end, 10);
     if (!end || *end != '\0')
         return QPixmap();
-    const ICONDEF* icon = findIconResource(0, static_cast<ULONG>(id));
-    QPixmap pixmap;
-    if (icon && icon->data)
-        pixmap.loadFromData(icon->data, icon->size);
-    return pixmap;
+    return iconResourcePixmap(0, static_cast<ULONG>(id));
 }
 
 void showContent(Window* w, StaticState& s)

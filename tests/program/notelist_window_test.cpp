@@ -123,6 +123,10 @@ TEST_F(NotelistWindowTest, EntriesInNoteOrderThenAppendedWithTheirTitles)
     EXPECT_EQ(Window()->Select(7), 0);
     EXPECT_EQ(Window()->Remove(1), 1);
     EXPECT_EQ(EntryNumbers(), (std::vector<int>{0, 3, 2}));
+    // The entries after the removed one moved up: a title still finds its own.
+    EXPECT_EQ(Window()->SetTitle(2, "two"), 1);
+    EXPECT_EQ(Window()->SetTitle(1, "gone"), 0);
+    EXPECT_EQ(EntryTexts(), (std::vector<std::string>{std::string(50, 'x'), "three", "two"}));
 }
 
 TEST_F(NotelistWindowTest, ClicksKeepTheCollectionsSelectionInStep)
