@@ -94,10 +94,34 @@ bool isContextMenuKey(const QKeyEvent* k)
            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+// The events the filter acts on; every other one passes without the widget's
+// window being looked up, which paints, layouts and timers would pay for.
+bool filtered(const QWidget* widget, QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+    case QEvent::ActivationChange:
+    case QEvent::Close:
+        return widget->isWindow();
+    default:
+        return false;
+    }
+}
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e)
 {
     auto* widget = qobject_cast<QWidget*>(obj);
-    if (!widget)
+    if (!widget || !filtered(widget, e->type()))
         return false;
     Window* w = windowFromWidget(widget);
     if (!w)
