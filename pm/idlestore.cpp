@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace pm {
 
 namespace {
@@ -41,6 +43,7 @@ public:
         connect(&idle, &QTimer::timeout, this, [this] {
             const QElapsedTimer& t = sinceInactivePaint();
             qint64 since = t.isValid() ? t.elapsed() : process().storeIdleMs;
+            since = std::min(since, lastPaint.elapsed());
             if (since < process().storeIdleMs)
                 idle.start(process().storeIdleMs - static_cast<int>(since));
             else if (!widget->isActiveWindow())
@@ -54,16 +57,23 @@ protected:
 
 private:
     void watchWindow();
+    // The timer is not started again for every paint: with hundreds of
+    // windows each start costs Qt a walk over all timers. It looks at the
+    // time of the last paint when it runs out; only one set for longer than
+    // the idle time is now (the time was shortened) is set again.
     void painting()
     {
         if (!widget->isActiveWindow())
             sinceInactivePaint().start();
-        idle.start(process().storeIdleMs);
+        lastPaint.start();
+        if (!idle.isActive() || idle.interval() > process().storeIdleMs)
+            idle.start(process().storeIdleMs);
     }
 
     QWidget* widget;                // the top-level widget, our parent
     QPointer<QWindow> window;       // its native window, watched for Expose
     QTimer idle;                    // runs out when nothing was painted for a while
+    QElapsedTimer lastPaint;        // since this window last painted
 };
 
 bool IdleStore::eventFilter(QObject* watched, QEvent* e)
