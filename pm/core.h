@@ -40,6 +40,12 @@ struct WindowClass {
 };
 
 // One window. The record is what the program reads; the widget follows it.
+// One presentation parameter: its id and value bytes.
+struct PresParam {
+    ULONG id = 0;
+    std::string bytes;
+};
+
 struct Window {
     HWND hwnd = NULLHANDLE;
     WindowClass* cls = nullptr;
@@ -52,7 +58,10 @@ struct Window {
     ULONG style = 0;                      // QWL_STYLE; WS_VISIBLE, WS_DISABLED ...
     std::string text;                     // window text, bytes
     std::vector<uint8_t> words;           // window words (QWL_USER at 0)
-    std::map<ULONG, std::vector<uint8_t>> presParams;
+    // Presentation parameters by id, in id order. A window has a few, so a
+    // small array: reading them (every note's, at each save) touches one
+    // block of memory, and short values are kept in place.
+    std::vector<PresParam> presParams;
     // Position relative to the parent's lower-left corner (desktop pixels for
     // a top-level window).
     LONG x = 0, y = 0, cx = 0, cy = 0;
@@ -208,7 +217,7 @@ void topLevelChangedByUser(Window* w);
 // The value of presentation parameter id on w (or, inheriting, on its
 // nearest owner that has one); NULL when none has it. Valid until the
 // parameter is set or removed.
-const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit);
+const std::string* findPresParam(const Window* w, ULONG id, bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
 // The window's own font presentation parameter as a Qt font; false without one.
 bool presFont(const Window* w, QFont& font);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pm {
@@ -321,7 +322,10 @@ void attachWidget(Window* w, QWidget* widget)
             child->setContextMenuPolicy(Qt::PreventContextMenu);
             child->installEventFilter(theFilter());
         }
-    for (auto& [id, bytes] : w->presParams)
+    std::vector<ULONG> ids;
+    for (const PresParam& p : w->presParams)
+        ids.push_back(p.id);
+    for (ULONG id : ids)
         applyPresParam(w, id);
     acceptPaletteDrops(widget);
 }
@@ -336,12 +340,22 @@ void PlainWidget::paintEvent(QPaintEvent*)
     }
 }
 
-const std::vector<uint8_t>* findPresParam(const Window* w, ULONG id, bool inherit)
+namespace {
+
+auto presParamAt(const std::vector<PresParam>& params, ULONG id)
+{
+    return std::lower_bound(params.begin(), params.end(), id,
+                            [](const PresParam& p, ULONG v) { return p.id < v; });
+}
+
+}  // namespace
+
+const std::string* findPresParam(const Window* w, ULONG id, bool inherit)
 {
     for (int depth = 0; w && depth < 64; ++depth) {
-        auto it = w->presParams.find(id);
-        if (it != w->presParams.end())
-            return &it->second;
+        auto it = presParamAt(w->presParams, id);
+        if (it != w->presParams.end() && it->id == id)
+            return &it->bytes;
         if (!inherit)
             return nullptr;
         w = win(w->owner);
@@ -358,7 +372,7 @@ QColor colorFromRgb(ULONG rgb)
 
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit)
 {
-    const std::vector<uint8_t>* v = findPresParam(w, id, inherit);
+    const std::string* v = findPresParam(w, id, inherit);
     if (!v || v->size() < 4)
         return false;
     std::memcpy(&rgb, v->data(), 4);
@@ -367,11 +381,10 @@ bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit)
 
 bool presFont(const Window* w, QFont& font)
 {
-    const std::vector<uint8_t>* v = findPresParam(w, PP_FONTNAMESIZE, false);
+    const std::string* v = findPresParam(w, PP_FONTNAMESIZE, false);
     if (!v)
         return false;
-    std::string s(v->begin(), v->end());
-    font = fontFromPresParam(s.c_str());  // up to the NUL
+    font = fontFromPresParam(v->c_str());  // up to the NUL
     return true;
 }
 
@@ -431,8 +444,13 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     Window* w = win(hwnd);
     if (!w || (!pbParam && cbParam))
         return FALSE;
-    const auto* b = static_cast<const uint8_t*>(pbParam);
-    w->presParams[id] = std::vector<uint8_t>(b, b + cbParam);
+    std::string bytes = pbParam ? std::string(static_cast<const char*>(pbParam), cbParam)
+                                : std::string();
+    auto it = presParamAt(w->presParams, id);
+    if (it != w->presParams.end() && it->id == id)
+        w->presParams[static_cast<size_t>(it - w->presParams.begin())].bytes = std::move(bytes);
+    else
+        w->presParams.insert(it, PresParam{id, std::move(bytes)});
     applyPresParam(w, id);
     callProc(w, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
@@ -445,7 +463,7 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
     if (!w || !pbBuf)
         return 0;
     bool inherit = !(fs & QPF_NOINHERIT);
-    const std::vector<uint8_t>* v = nullptr;
+    const std::string* v = nullptr;
     ULONG found = 0;
     if (id1 && (v = findPresParam(w, id1, inherit)))
         found = id1;
@@ -463,7 +481,11 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
 BOOL WinRemovePresParam(HWND hwnd, ULONG id)
 {
     Window* w = win(hwnd);
-    if (!w || !w->presParams.erase(id))
+    if (!w)
         return FALSE;
+    auto it = presParamAt(w->presParams, id);
+    if (it == w->presParams.end() || it->id != id)
+        return FALSE;
+    w->presParams.erase(it);
     return TRUE;
 }

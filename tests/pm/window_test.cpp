@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <string>
+
 #include "core.h"
 #include "pm.h"
 
@@ -57,6 +59,47 @@ TEST(WindowClass, RegisteringAgainKeepsExistingWindowsWorking)
     EXPECT_EQ(procBCalls, 1);
     WinDestroyWindow(first);
     WinDestroyWindow(second);
+}
+
+// A window's presentation parameters: set in any order, set again with a
+// shorter value, removed one by one; what it lacks comes from its owner
+// unless the query says not to inherit.
+TEST(PresentationParameters, SetAgainRemoveAndInherit)
+{
+    ASSERT_TRUE(WinRegisterClass(1, "test.presparams", ProcA, 0, 0));
+    HWND owner = WinCreateWindow(HWND_OBJECT, "test.presparams", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                 HWND_TOP, 1, nullptr, nullptr);
+    HWND hwnd = WinCreateWindow(HWND_OBJECT, "test.presparams", "", 0, 0, 0, 0, 0, owner,
+                                HWND_TOP, 2, nullptr, nullptr);
+    ASSERT_NE(hwnd, NULLHANDLE);
+    auto query = [](HWND w, ULONG id1, ULONG id2, ULONG fs, ULONG* found = nullptr) {
+        char buf[40] = {};
+        ULONG n = WinQueryPresParam(w, id1, id2, found, sizeof buf, buf, fs);
+        return std::string(buf, n);
+    };
+    ULONG ownerFg = 0x00010203;
+    ASSERT_TRUE(WinSetPresParam(owner, PP_FOREGROUNDCOLOR, 4, &ownerFg));
+    ASSERT_TRUE(WinSetPresParam(hwnd, PP_FONTNAMESIZE, 23, const_cast<char*>("10.System Proportional")));
+    ULONG bg = 0x00AABBCC;
+    ASSERT_TRUE(WinSetPresParam(hwnd, PP_BACKGROUNDCOLOR, 4, &bg));
+    ASSERT_TRUE(WinSetPresParam(hwnd, PP_FONTNAMESIZE, 7, const_cast<char*>("8.Helv")));
+
+    std::string bgBytes(reinterpret_cast<const char*>(&bg), 4);
+    std::string fgBytes(reinterpret_cast<const char*>(&ownerFg), 4);
+    ULONG found = 0;
+    EXPECT_EQ(query(hwnd, PP_FONTNAMESIZE, 0, 0), std::string("8.Helv", 7));
+    EXPECT_EQ(query(hwnd, PP_BACKGROUNDCOLOR, 0, QPF_NOINHERIT), bgBytes);
+    EXPECT_EQ(query(hwnd, PP_FOREGROUNDCOLOR, 0, 0), fgBytes);
+    EXPECT_EQ(query(hwnd, PP_FOREGROUNDCOLOR, 0, QPF_NOINHERIT), "");
+    EXPECT_EQ(query(hwnd, PP_FOREGROUNDCOLOR, PP_BACKGROUNDCOLOR, QPF_NOINHERIT, &found), bgBytes);
+    EXPECT_EQ(found, static_cast<ULONG>(PP_BACKGROUNDCOLOR));
+
+    EXPECT_TRUE(WinRemovePresParam(hwnd, PP_BACKGROUNDCOLOR));
+    EXPECT_FALSE(WinRemovePresParam(hwnd, PP_BACKGROUNDCOLOR));
+    EXPECT_EQ(query(hwnd, PP_BACKGROUNDCOLOR, 0, 0), "");
+    EXPECT_EQ(query(hwnd, PP_FONTNAMESIZE, 0, QPF_NOINHERIT), std::string("8.Helv", 7));
+    WinDestroyWindow(hwnd);
+    WinDestroyWindow(owner);
 }
 
 // A drag with button 2 tells whoever tracks it where the button went down,
