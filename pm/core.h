@@ -215,8 +215,8 @@ void topLevelChangedByUser(Window* w);
 // ---- presentation parameters ------------------------------------------------
 
 // The value of presentation parameter id on w (or, inheriting, on its
-// nearest owner that has one); NULL when none has it. Valid until the
-// parameter is set or removed.
+// nearest owner that has one); NULL when none has it. Valid until a
+// parameter of the window that has it is set or removed.
 const std::string* findPresParam(const Window* w, ULONG id, bool inherit);
 bool presColor(const Window* w, ULONG id, ULONG& rgb, bool inherit);
 // The window's own font presentation parameter as a Qt font; false without one.
