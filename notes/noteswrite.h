@@ -31,6 +31,6 @@ struct NotesWrite {
 // Writes w.bytes, with w.texts in their places, safely to the file w.path
 // names (links followed): a synced temporary file renamed into place, the old
 // file becoming "<file>.bak", the folder synced, leftovers of killed saves
-// removed. Touches no window and no
-// note, so it may run on any thread. Does nothing when w.err is already set.
+// removed. Touches no window and no note, so it may run on any thread. Does
+// nothing when w.err is already set.
 void WriteNotes(NotesWrite& w);

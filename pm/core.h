@@ -39,13 +39,13 @@ struct WindowClass {
     WidgetFactory factory;       // empty: a plain widget (PlainWidget)
 };
 
-// One window. The record is what the program reads; the widget follows it.
 // One presentation parameter: its id and value bytes.
 struct PresParam {
     ULONG id = 0;
     std::string bytes;
 };
 
+// One window. The record is what the program reads; the widget follows it.
 struct Window {
     HWND hwnd = NULLHANDLE;
     WindowClass* cls = nullptr;

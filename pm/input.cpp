@@ -322,11 +322,8 @@ void attachWidget(Window* w, QWidget* widget)
             child->setContextMenuPolicy(Qt::PreventContextMenu);
             child->installEventFilter(theFilter());
         }
-    std::vector<ULONG> ids;
-    for (const PresParam& p : w->presParams)
-        ids.push_back(p.id);
-    for (ULONG id : ids)
-        applyPresParam(w, id);
+    for (size_t i = 0; i < w->presParams.size(); ++i)
+        applyPresParam(w, w->presParams[i].id);
     acceptPaletteDrops(widget);
 }
 
@@ -342,7 +339,9 @@ void PlainWidget::paintEvent(QPaintEvent*)
 
 namespace {
 
-auto presParamAt(const std::vector<PresParam>& params, ULONG id)
+// Where parameter id is in the sorted array, or where it would go.
+template <typename Params>
+auto presParamAt(Params& params, ULONG id)
 {
     return std::lower_bound(params.begin(), params.end(), id,
                             [](const PresParam& p, ULONG v) { return p.id < v; });
@@ -448,7 +447,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
                                 : std::string();
     auto it = presParamAt(w->presParams, id);
     if (it != w->presParams.end() && it->id == id)
-        w->presParams[static_cast<size_t>(it - w->presParams.begin())].bytes = std::move(bytes);
+        it->bytes = std::move(bytes);
     else
         w->presParams.insert(it, PresParam{id, std::move(bytes)});
     applyPresParam(w, id);
