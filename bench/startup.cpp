@@ -6,8 +6,16 @@
 // after, when idle windows have given back their pixel buffers), and (in a
 // separate run through xtrace, which slows everything down) the X round
 // trips and the messages sent to the window manager about window states.
+// A bare X client that only maps as many windows of the same size and place
+// takes its turn too: what is left of its time is the X server's and the
+// window manager's own work per window, the floor under any program's.
+// Context switches of the program, the X server and the window manager
+// until every window is mapped are counted as well: on a virtual machine,
+// where each costs dearly, they say more than the clock about how much
+// work a start-up makes for the whole desktop.
 //   bench_startup [rounds] [sizes, e.g. 1,100,300,512]
 //   bench_startup --notes folder count   (only writes jotta.nld, for profiling)
+//   bench_startup --bare count           (the bare client itself)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -281,6 +289,80 @@ private:
     std::set<xcb_window_t> viewable;
 };
 
+// The bare client: count windows in the notes' places, undecorated like the
+// notes, each named and mapped, with one round trip after each map (as
+// any toolkit makes at least one). It draws nothing and waits for its end.
+int RunBareClient(int count)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto atom = [c](const char* name) {
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    xcb_atom_t motifHints = atom("_MOTIF_WM_HINTS");
+    xcb_atom_t netName = atom("_NET_WM_NAME");
+    xcb_atom_t utf8 = atom("UTF8_STRING");
+    for (int i = 0; i < count; ++i) {
+        int left, top;
+        NotePlace(i, left, top);
+        xcb_window_t w = xcb_generate_id(c);
+        uint32_t values[] = {screen->white_pixel,
+                             XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                 XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<int16_t>(left),
+                          static_cast<int16_t>(top), NOTE_CX, NOTE_CY, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        // Size hints with a position of the program's own (flags: user
+        // position and size, program position and size).
+        uint32_t hints[18] = {1 | 2 | 4 | 8, static_cast<uint32_t>(left),
+                              static_cast<uint32_t>(top), NOTE_CX, NOTE_CY};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        uint32_t noDecorations[5] = {2, 0, 0, 0, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motifHints, motifHints, 32, 5,
+                            noDecorations);
+        std::string name = "Note number " + std::to_string(i);
+        for (xcb_atom_t property : {netName, static_cast<xcb_atom_t>(XCB_ATOM_WM_NAME)})
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property,
+                                property == netName ? utf8 : static_cast<xcb_atom_t>(XCB_ATOM_STRING), 8,
+                                static_cast<uint32_t>(name.size()), name.data());
+        static const char wmClass[] = "bare\0bare";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        xcb_map_window(c, w);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            free(e);
+    }
+    xcb_flush(c);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c))
+        free(e);
+    xcb_disconnect(c);
+    return 0;
+}
+
+// Voluntary and involuntary context switches of every thread of a process.
+double ContextSwitches(pid_t pid)
+{
+    double sum = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find("ctxt_switches:") != std::string::npos)
+                sum += std::stod(line.substr(line.find(':') + 1));
+    }
+    return sum;
+}
+
 // ---- one run ---------------------------------------------------------------------
 
 struct Program {
@@ -289,12 +371,22 @@ struct Program {
     // environment and how many windows it shows.
     std::vector<std::string> argv;
     bool isJotta = false;
+    bool bare = false;  // the bare client: told its window count on the command line
 };
+
+std::vector<std::string> CommandLine(const Program& prog, int n)
+{
+    std::vector<std::string> argv = prog.argv;
+    if (prog.bare)
+        argv.push_back(std::to_string(n));
+    return argv;
+}
 
 struct Figures {
     double mappedMs = 0;   // start to every window viewable
     double cpuMs = 0;      // user + system CPU until then
     double othersCpuMs = 0;  // the X server's and the window manager's CPU in that time
+    double switches = 0;   // context switches of the program, the X server and the WM then
     double rssKb = 0;      // resident memory once every window has drawn itself
     double settledKb = 0;  // resident memory a few seconds later, idle
     double roundTrips = 0; // X requests with a reply, but for the releases' syncs
@@ -339,7 +431,7 @@ fs::path Prepare(const Program& prog, int n, const fs::path& scratch)
     fs::create_directories(dir);
     if (prog.isJotta)
         WriteJottaNotes(dir, n);
-    else
+    else if (!prog.bare)
         WriteXpadPads(dir, n);
     return dir;
 }
@@ -366,12 +458,15 @@ Figures Measure(const Program& prog, int n, const fs::path& scratch)
     if (!obs.ok())
         return f;
     double othersBefore = CpuMs(desk.xvfb) + CpuMs(desk.wm);
+    double switchesBefore = ContextSwitches(desk.xvfb) + ContextSwitches(desk.wm);
     auto start = Clock::now();
-    pid_t pid = Spawn(prog.argv, dir, Environment(dir, desk.display));
+    pid_t pid = Spawn(CommandLine(prog, n), dir, Environment(dir, desk.display));
     std::optional<double> ms = obs.WaitViewable(WindowsOf(prog, n), start, 120000);
     if (ms) {
         f.cpuMs = CpuMs(pid);
         f.othersCpuMs = CpuMs(desk.xvfb) + CpuMs(desk.wm) - othersBefore;
+        f.switches = ContextSwitches(pid) + ContextSwitches(desk.xvfb) + ContextSwitches(desk.wm) -
+                     switchesBefore;
         f.mappedMs = *ms;
         // What it holds once every window has drawn itself, and what it
         // keeps a few seconds later, when idle windows have let go of their
@@ -399,7 +494,8 @@ void CountRequests(const Program& prog, int n, const fs::path& scratch, Figures&
     fs::path log = scratch / "xtrace.log";
     std::vector<std::string> argv = {"xtrace", "-n", "-d", desk.display, "-D", fake,
                                      "-o", log.string(), "--"};
-    argv.insert(argv.end(), prog.argv.begin(), prog.argv.end());
+    std::vector<std::string> command = CommandLine(prog, n);
+    argv.insert(argv.end(), command.begin(), command.end());
     auto start = Clock::now();
     pid_t pid = Spawn(argv, dir, Environment(dir, desk.display));
     bool shown = obs.WaitViewable(WindowsOf(prog, n), start, 600000).has_value();
@@ -446,6 +542,8 @@ int main(int argc, char** argv)
         WriteJottaNotes(argv[2], std::max(0, std::atoi(argv[3])));
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--bare") == 0)
+        return RunBareClient(std::max(0, std::atoi(argv[2])));
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     std::vector<int> sizes = {1, 100, 300, 512};
     if (argc > 2) {
@@ -466,6 +564,10 @@ int main(int argc, char** argv)
         programs.push_back({"xpad", {"xpad"}, false});
     else
         std::printf("bench_startup: xpad is not installed; Jotta alone\n");
+    std::error_code selfError;
+    fs::path self = fs::read_symlink("/proc/self/exe", selfError);
+    if (!selfError)
+        programs.push_back({"bare", {self.string(), "--bare"}, false, true});
     bool traced = OnPath("xtrace");
     if (!traced)
         std::printf("bench_startup: xtrace is not installed; no round trips counted\n");
@@ -490,14 +592,15 @@ int main(int argc, char** argv)
             }
 
     struct Summary {
-        double ms = 0, cpu = 0, others = 0, rss = 0, settled = 0, trips = -1, states = -1,
-               releases = -1;
+        double ms = 0, cpu = 0, others = 0, rss = 0, settled = 0, switches = 0, trips = -1,
+               states = -1, releases = -1;
     };
     std::map<std::string, std::map<int, Summary>> sum;
     for (const Program& prog : programs)
         for (int n : sizes) {
-            std::vector<double> ms, cpu, others, rss, settled;
+            std::vector<double> ms, cpu, others, rss, settled, switches;
             for (const Figures& f : runs[prog.name][n]) {
+                switches.push_back(f.switches);
                 ms.push_back(f.mappedMs);
                 cpu.push_back(f.cpuMs);
                 others.push_back(f.othersCpuMs);
@@ -510,7 +613,8 @@ int main(int argc, char** argv)
             s.others = Median(others);
             s.rss = Median(rss);
             s.settled = Median(settled);
-            if (traced) {
+            s.switches = Median(switches);
+            if (traced && !prog.bare) {
                 Figures f;
                 CountRequests(prog, n, scratch, f);
                 s.trips = f.roundTrips;
@@ -520,7 +624,7 @@ int main(int argc, char** argv)
         }
     fs::remove_all(scratch);
 
-    bool both = programs.size() > 1;
+    bool both = sum.count("xpad") > 0;
     std::printf("\nStart-up until every window is mapped (medians of %d interleaved runs,\n"
                 "Xvfb %dx%d with openbox, notes of %zu bytes and %dx%d)\n\n",
                 rounds, SCREEN_CX, SCREEN_CY, NOTE_BYTES, NOTE_CX, NOTE_CY);
@@ -601,6 +705,34 @@ int main(int argc, char** argv)
         };
         perNote("1.5 s after mapping", &Summary::rss);
         perNote("settled (6 s after)", &Summary::settled);
+    }
+
+    // The floor: what the X server and the window manager take for the same
+    // windows from a client that does nothing else.
+    if (sum.count("bare")) {
+        std::printf("\nThe floor: a bare X client that only maps as many windows (one round trip "
+                    "each), same runs\n");
+        std::printf("%6s | %-26s | %-18s | %s\n", "notes",
+                    both ? "mapped ms bare (of xpad)" : "mapped ms bare", "X+WM CPU ms",
+                    both ? "context switches per window, jotta / xpad / bare"
+                         : "context switches per window, jotta / bare");
+        for (int n : sizes) {
+            const Summary& b = sum["bare"][n];
+            const Summary& j = sum["jotta"][n];
+            char mapped[64], switches[96];
+            std::snprintf(mapped, sizeof mapped, "%6.0f", b.ms);
+            if (both && sum["xpad"][n].ms > 0)
+                std::snprintf(mapped, sizeof mapped, "%6.0f (%.2f)", b.ms, b.ms / sum["xpad"][n].ms);
+            if (both)
+                std::snprintf(switches, sizeof switches, "%5.0f / %5.0f / %5.0f",
+                              j.switches / (n + 1), sum["xpad"][n].switches / n, b.switches / n);
+            else
+                std::snprintf(switches, sizeof switches, "%5.0f / %5.0f", j.switches / (n + 1),
+                              b.switches / n);
+            std::printf("%6d | %-26s | %-18.0f | %s\n", n, mapped, b.others, switches);
+        }
+        std::printf("  (context switches: of the program, the X server and the window manager "
+                    "until every window is mapped)\n");
     }
     return 0;
 }
