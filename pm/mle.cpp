@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pm {
 
@@ -312,8 +315,24 @@ size_t encodeRange(const char16_t* u, qsizetype n, qsizetype& i, qsizetype to, b
 {
     size_t counted = 0;
     while (i < to) {
-        // Plain ASCII without line ends, four units at a time: most notes
-        // are mostly that.
+        // Plain ASCII without line ends, eight units at a time and then
+        // four: most notes are mostly that.
+#if defined(__SSE2__)
+        const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i lineFeed = _mm_set1_epi16(0x000A);
+        while (to - i >= 8 && limit - counted >= 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, lineFeed),
+                                             _mm_cmpeq_epi16(_mm_and_si128(v, nonAscii),
+                                                             _mm_setzero_si128()));
+            if (_mm_movemask_epi8(plain) != 0xFFFF)
+                break;
+            if (out)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + counted), _mm_packus_epi16(v, v));
+            counted += 8;
+            i += 8;
+        }
+#endif
         while (to - i >= 4 && limit - counted >= 4) {
             uint64_t q;
             std::memcpy(&q, u + i, sizeof q);

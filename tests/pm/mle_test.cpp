@@ -330,6 +330,43 @@ TEST_F(Mle, ImportAndExportAdvancePositions)
     }
 }
 
+// Runs of plain ASCII go out many characters at a time: a character that is
+// not plain ASCII, or a line end, comes out whole wherever it falls in a
+// run, also when the export is taken in small pieces.
+TEST_F(Mle, ExportsEachCharacterWhereverItFallsInARun)
+{
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123";
+    const char* specials[] = {"\xC3\xA9", "\r\n", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x7F"};
+    for (const char* special : specials)
+        for (size_t at = 0; at <= 17; ++at) {
+            std::string text = ascii.substr(0, at) + special + ascii.substr(at);
+            load(text);
+            EXPECT_EQ(exported(), text) << "at " << at;
+            WinSendMsg(mle, MLM_FORMAT, MPFROMSHORT(MLFIE_NOTRANS), nullptr);
+            std::string lf = text;
+            if (std::string(special) == "\r\n")
+                lf.erase(at, 1);
+            EXPECT_EQ(exported(), lf) << "at " << at << ", line ends as LF";
+            WinSendMsg(mle, MLM_FORMAT, MPFROMSHORT(MLFIE_CFTEXT), nullptr);
+
+            for (ULONG ask : {4u, 9u}) {  // the longest character is 4 bytes
+                std::vector<char> piece(ask + 1, '\x7F');
+                WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(piece.data()), MPFROMLONG(ask));
+                std::string whole;
+                IPT ipt = 0;
+                for (int calls = 0; calls < 100; ++calls) {
+                    ULONG cb = ask;
+                    ULONG n = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&cb)));
+                    EXPECT_EQ(piece[ask], '\x7F') << "wrote past the piece, at " << at;
+                    if (n == 0)
+                        break;
+                    whole.append(piece.data(), n);
+                }
+                EXPECT_EQ(whole, text) << "at " << at << " in pieces of " << ask;
+            }
+        }
+}
+
 TEST_F(Mle, WindowTextIsTheExportedText)
 {
     load("a\r\nb");
