@@ -199,6 +199,16 @@ public:
     pid_t wm = -1;
 };
 
+// The atom of name on c (none when the server does not answer).
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name)
+{
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
 // Watches the window manager's client list and counts the clients that are
 // viewable, i.e. mapped inside a mapped frame.
 class Observer {
@@ -216,7 +226,7 @@ public:
         if (!c)
             return;
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        clientList = Atom("_NET_CLIENT_LIST");
+        clientList = InternAtom(c, "_NET_CLIENT_LIST");
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c);
@@ -247,15 +257,6 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : 0;
-        free(r);
-        return a;
-    }
-
     size_t Count()
     {
         auto* r = xcb_get_property_reply(
@@ -298,16 +299,9 @@ int RunBareClient(int count)
     if (xcb_connection_has_error(c))
         return 1;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto atom = [c](const char* name) {
-        auto* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        free(r);
-        return a;
-    };
-    xcb_atom_t motifHints = atom("_MOTIF_WM_HINTS");
-    xcb_atom_t netName = atom("_NET_WM_NAME");
-    xcb_atom_t utf8 = atom("UTF8_STRING");
+    xcb_atom_t motifHints = InternAtom(c, "_MOTIF_WM_HINTS");
+    xcb_atom_t netName = InternAtom(c, "_NET_WM_NAME");
+    xcb_atom_t utf8 = InternAtom(c, "UTF8_STRING");
     for (int i = 0; i < count; ++i) {
         int left, top;
         NotePlace(i, left, top);
@@ -329,10 +323,10 @@ int RunBareClient(int count)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motifHints, motifHints, 32, 5,
                             noDecorations);
         std::string name = "Note number " + std::to_string(i);
-        for (xcb_atom_t property : {netName, static_cast<xcb_atom_t>(XCB_ATOM_WM_NAME)})
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property,
-                                property == netName ? utf8 : static_cast<xcb_atom_t>(XCB_ATOM_STRING), 8,
-                                static_cast<uint32_t>(name.size()), name.data());
+        auto length = static_cast<uint32_t>(name.size());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, length, name.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            length, name.data());
         static const char wmClass[] = "bare\0bare";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);

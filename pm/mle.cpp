@@ -314,12 +314,14 @@ size_t encodeRange(const char16_t* u, qsizetype n, qsizetype& i, qsizetype to, b
                    char* out, size_t limit = SIZE_MAX)
 {
     size_t counted = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i lineFeed = _mm_set1_epi16(0x000A);
+#endif
     while (i < to) {
         // Plain ASCII without line ends, eight units at a time and then
         // four: most notes are mostly that.
 #if defined(__SSE2__)
-        const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-        const __m128i lineFeed = _mm_set1_epi16(0x000A);
         while (to - i >= 8 && limit - counted >= 8) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
             __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(v, lineFeed),
