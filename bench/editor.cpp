@@ -1,8 +1,8 @@
 // Big notes in the editor: how long a note of one 3 MB line takes to load
-// and show, and how long a key typed into a note of 200 KB takes until the
-// window is repainted. Real note windows on Qt's offscreen platform; the
-// work between a key and its repaint is all done once the events that
-// follow the key have been served.
+// and show and to repaint (as the caret blinks), and how long a key typed
+// into a note of 200 KB takes until the window is repainted. Real note
+// windows on Qt's offscreen platform; the work between a key and its
+// repaint is all done once the events that follow the key have been served.
 //   bench_editor [keys]
 #include <unistd.h>
 
@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
+#include <QPlainTextEdit>
+
 #include "app/app.h"
 #include "app/settings.h"
 #include "notedisplay/notedisplay_1.h"
@@ -22,6 +25,7 @@
 #include "notes/note.h"
 #include "notes/notelist.h"
 #include "bench.h"
+#include "pm/core.h"
 
 namespace {
 
@@ -34,6 +38,23 @@ void WriteNote(const fs::path& path, const std::string& text)
     std::string b = NotesFileStart();
     PutNote(b, 0, text, 200, 300);
     std::ofstream(path, std::ios::binary) << b;
+}
+
+// Counts the paints of an editor's text area, so that a figure for a
+// repaint is known to hold one.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QWidget* TextArea(HWND mle)
+{
+    return qobject_cast<QPlainTextEdit*>(pm::win(mle)->widget.data())->viewport();
 }
 
 // Serves what is pending (layout, painting) without taking posted messages.
@@ -86,7 +107,21 @@ int main(int argc, char** argv)
     line.resize(3 * 1024 * 1024);
     WriteNote(dir / "line.nld", line);
     double lineMs = 0;
-    Drop(Load(dir / "line.nld", lineMs));
+    NoteList* big = Load(dir / "line.nld", lineMs);
+    // The caret's blink repaints the editor; nothing in the text changed.
+    QWidget* bigArea = TextArea(static_cast<NoteDisplay_1*>(big->notes[0]->pnd)->hwndMle);
+    PaintCounter counter;
+    bigArea->installEventFilter(&counter);
+    std::vector<double> repaints;
+    for (int i = 0; i < 5; ++i) {
+        auto start = Clock::now();
+        bigArea->update();
+        Serve();
+        repaints.push_back(MsSince(start));
+    }
+    bigArea->removeEventFilter(&counter);
+    std::sort(repaints.begin(), repaints.end());
+    Drop(big);
 
     // 200 KB in lines of text; keys typed in the middle of it.
     std::string text;
@@ -99,6 +134,7 @@ int main(int argc, char** argv)
     LONG middle = LONGFROMMR(WinSendMsg(pnd->hwndMle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)) / 2;
     WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
     Serve();
+    TextArea(pnd->hwndMle)->installEventFilter(&counter);
     std::vector<double> perKey;
     for (int k = 0; k < keys; ++k) {
         char ch[] = "x";
@@ -109,8 +145,14 @@ int main(int argc, char** argv)
     }
     std::sort(perKey.begin(), perKey.end());
 
+    if (counter.paints != int(repaints.size()) + keys)
+        std::printf("\n%d repaints for %zu asked and %d keys: the times below are not all of "
+                    "a repaint\n",
+                    counter.paints, repaints.size(), keys);
     std::printf("\nBig notes in the editor (offscreen):\n");
-    std::printf("  a note of one 3 MB line loaded and shown in %.0f ms\n", lineMs);
+    std::printf("  a note of one 3 MB line loaded and shown in %.0f ms; repainted in %.1f ms "
+                "(median of %zu)\n",
+                lineMs, repaints[repaints.size() / 2], repaints.size());
     std::printf("  a note of 200 KB loaded and shown in %.0f ms; a key to its repaint: "
                 "median %.2f ms, 90th %.2f ms, longest %.2f ms (%d keys)\n",
                 longMs, perKey[perKey.size() / 2], perKey[perKey.size() * 9 / 10], perKey.back(),

@@ -74,6 +74,7 @@ protected:
         QTextDocument* doc = document();
         QTextBlock first = doc->findBlock(from);
         QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
+        keepLongParagraphsShaped(first, last);
         if (deferring() && first == last && first.isValid() &&
             doc->blockCount() == knownBlocks) {
             // What Qt does for a change over several paragraphs, without the
@@ -88,6 +89,24 @@ protected:
     }
 
 private:
+    // Qt drops a paragraph's shaped text once it has laid it out or drawn
+    // it, and works the whole paragraph out again for the caret: twice more
+    // before a long paragraph is first seen, and in part at every repaint
+    // after (the caret blinks). A long paragraph keeps it. That holds about
+    // the memory the caret's pass holds anyway; a change of the text, the
+    // width or the font still drops it.
+    static constexpr int LongParagraph = 16 * 1024;  // characters
+
+    static void keepLongParagraphsShaped(QTextBlock b, const QTextBlock& last)
+    {
+        for (; b.isValid(); b = b.next()) {
+            if (b.length() > LongParagraph)
+                b.layout()->setCacheEnabled(true);
+            if (b == last)
+                break;
+        }
+    }
+
     int knownBlocks = -1;        // paragraphs Qt's layout last counted; -1: not yet
     mutable bool stale = false;  // something was left to lay out or draw later
 };

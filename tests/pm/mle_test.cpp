@@ -24,7 +24,8 @@ public:
     }
 
     // As a note loads its text: clear, then import the whole text.
-    void load(const std::string& bytes)
+    void load(const std::string& bytes) { load(mle, bytes); }
+    void load(HWND mle, const std::string& bytes)
     {
         LONG len = LONGFROMMR(WinSendMsg(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
         WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(len));
@@ -38,7 +39,8 @@ public:
     }
 
     // As a note fetches its text: the format length, then one export.
-    std::string exported()
+    std::string exported() { return exported(mle); }
+    std::string exported(HWND mle)
     {
         ULONG len = LONGFROMMR(WinSendMsg(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
         std::vector<char> out(len + 1, '\x7F');
@@ -520,6 +522,80 @@ TEST_F(Mle, PresentationParametersShowAndReadBack)
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(0xFF, 0xFF, 0xEE));
     EXPECT_EQ(view()->palette().color(QPalette::Text), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(view()->font().pointSize(), 8);
+}
+
+// A paragraph long enough for the editor to keep its shaped text between
+// paints must still show the text, width and font as they are now: each
+// change below, made to an editor that has shown the paragraph, must look
+// exactly like a fresh editor given the result.
+TEST_F(Mle, LongParagraphShowsItsTextAsItIsNow)
+{
+    std::string paragraph;
+    for (int i = 0; paragraph.size() < 40 * 1024; ++i)
+        paragraph += "word" + std::to_string(i * 7919 % 1000) + (i % 9 ? " " : ", ");
+    auto insertAtStart = [](HWND h) {
+        WinSendMsg(h, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+        char typed[] = "Typed first. ";
+        WinSendMsg(h, MLM_INSERT, MPFROMP(typed), nullptr);
+    };
+    char big[] = "14.Helv";
+    auto narrower = [](HWND h) { WinSetWindowPos(h, NULLHANDLE, 0, 0, 210, 200, SWP_SIZE); };
+    auto bigger = [&](HWND h) { WinSetPresParam(h, PP_FONTNAMESIZE, sizeof big, big); };
+    struct Row {
+        const char* change;
+        std::function<void(HWND)> make;
+        std::function<void(HWND)> look;  // the same look for the fresh editor
+    };
+    const Row rows[] = {
+        {"typed at the start", insertAtStart, {}},
+        {"cut from the start",
+         [](HWND h) {
+             WinSendMsg(h, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(37));
+             WinSendMsg(h, MLM_CLEAR, nullptr, nullptr);
+         },
+         {}},
+        {"typed while hidden",
+         [&](HWND h) {
+             WinShowWindow(h, FALSE);
+             insertAtStart(h);
+             WinShowWindow(h, TRUE);
+         },
+         {}},
+        {"typed with refresh off",
+         [&](HWND h) {
+             WinSendMsg(h, MLM_DISABLEREFRESH, nullptr, nullptr);
+             insertAtStart(h);
+             WinSendMsg(h, MLM_ENABLEREFRESH, nullptr, nullptr);
+         },
+         {}},
+        {"made narrower", narrower, narrower},
+        {"bigger font", bigger, bigger},
+    };
+    auto editor = [&] {
+        HWND h = owner.add(WC_MLE, nullptr, MLS_VSCROLL, 0, 0, 300, 200, MleId + 1);
+        WinSendMsg(h, MLM_SETWRAP, MPFROMSHORT(TRUE), nullptr);
+        return h;
+    };
+    auto shown = [](HWND h) {
+        WinSendMsg(h, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+        return ctl::widgetOf<QPlainTextEdit>(h)->viewport()->grab().toImage();
+    };
+    for (const Row& r : rows) {
+        HWND changed = editor();
+        load(changed, paragraph);
+        const QImage before = shown(changed);
+        r.make(changed);
+
+        HWND fresh = editor();
+        if (r.look)
+            r.look(fresh);
+        load(fresh, exported(changed));
+        const QImage after = shown(changed);
+        EXPECT_NE(after, before) << r.change << ": the change shows at the top";
+        EXPECT_EQ(after, shown(fresh)) << r.change;
+        WinDestroyWindow(fresh);
+        WinDestroyWindow(changed);
+    }
 }
 
 // Dragging and the context menu stay with the editor unless a program
