@@ -1,9 +1,10 @@
 // Big notes in the editor: how long a note of one 3 MB line takes to load
-// and show and to repaint (as the caret blinks), and how long a key typed
-// into a note of 200 KB takes until the window is repainted. Real note
-// windows on Qt's offscreen platform; the work between a key and its
+// and show, what it then costs while the caret blinks in it, and how long a
+// key typed into a note of 200 KB takes until the window is repainted. Real
+// note windows on Qt's offscreen platform; the work between a key and its
 // repaint is all done once the events that follow the key have been served.
 //   bench_editor [keys]
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,8 +41,8 @@ void WriteNote(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << b;
 }
 
-// Counts the paints of an editor's text area, so that a figure for a
-// repaint is known to hold one.
+// Counts the paints of an editor's text area: the caret's blinks, and a
+// repaint in each figure for a key.
 struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override
@@ -51,6 +52,13 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 QWidget* TextArea(HWND mle)
 {
@@ -108,19 +116,19 @@ int main(int argc, char** argv)
     WriteNote(dir / "line.nld", line);
     double lineMs = 0;
     NoteList* big = Load(dir / "line.nld", lineMs);
-    // The caret's blink repaints the editor; nothing in the text changed.
+    // The note sits there with the caret blinking in it: what that costs.
     QWidget* bigArea = TextArea(static_cast<NoteDisplay_1*>(big->notes[0]->pnd)->hwndMle);
     PaintCounter counter;
     bigArea->installEventFilter(&counter);
-    std::vector<double> repaints;
-    for (int i = 0; i < 5; ++i) {
-        auto start = Clock::now();
-        bigArea->update();
+    double cpuBefore = CpuMs();
+    auto idleStart = Clock::now();
+    while (MsSince(idleStart) < 3000) {
         Serve();
-        repaints.push_back(MsSince(start));
+        usleep(20 * 1000);
     }
+    double idleCpuPerSecond = (CpuMs() - cpuBefore) / (MsSince(idleStart) / 1000);
+    int blinks = counter.paints;
     bigArea->removeEventFilter(&counter);
-    std::sort(repaints.begin(), repaints.end());
     Drop(big);
 
     // 200 KB in lines of text; keys typed in the middle of it.
@@ -134,6 +142,7 @@ int main(int argc, char** argv)
     LONG middle = LONGFROMMR(WinSendMsg(pnd->hwndMle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)) / 2;
     WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
     Serve();
+    counter.paints = 0;
     TextArea(pnd->hwndMle)->installEventFilter(&counter);
     std::vector<double> perKey;
     for (int k = 0; k < keys; ++k) {
@@ -145,14 +154,13 @@ int main(int argc, char** argv)
     }
     std::sort(perKey.begin(), perKey.end());
 
-    if (counter.paints != int(repaints.size()) + keys)
-        std::printf("\n%d repaints for %zu asked and %d keys: the times below are not all of "
-                    "a repaint\n",
-                    counter.paints, repaints.size(), keys);
+    if (counter.paints < keys)
+        std::printf("\n%d repaints for %d keys: the times below are not all of a repaint\n",
+                    counter.paints, keys);
     std::printf("\nBig notes in the editor (offscreen):\n");
-    std::printf("  a note of one 3 MB line loaded and shown in %.0f ms; repainted in %.1f ms "
-                "(median of %zu)\n",
-                lineMs, repaints[repaints.size() / 2], repaints.size());
+    std::printf("  a note of one 3 MB line loaded and shown in %.0f ms; then, idle with the caret "
+                "blinking (%d repaints), %.0f ms of CPU a second\n",
+                lineMs, blinks, idleCpuPerSecond);
     std::printf("  a note of 200 KB loaded and shown in %.0f ms; a key to its repaint: "
                 "median %.2f ms, 90th %.2f ms, longest %.2f ms (%d keys)\n",
                 longMs, perKey[perKey.size() / 2], perKey[perKey.size() * 9 / 10], perKey.back(),

@@ -91,10 +91,11 @@ protected:
 private:
     // Qt drops a paragraph's shaped text once it has laid it out or drawn
     // it, and works the whole paragraph out again for the caret: twice more
-    // before a long paragraph is first seen, and in part at every repaint
-    // after (the caret blinks). A long paragraph keeps it. That holds about
-    // the memory the caret's pass holds anyway; a change of the text, the
-    // width or the font still drops it.
+    // before a long paragraph is first seen, and at every blink of the caret
+    // after (a focused note of one 3 MB line kept a processor three-quarters
+    // busy). A long paragraph keeps it. That holds about the memory the
+    // caret's pass holds anyway; a change of the text, the width or the font
+    // still drops it.
     static constexpr int LongParagraph = 16 * 1024;  // characters
 
     static void keepLongParagraphsShaped(QTextBlock b, const QTextBlock& last)
