@@ -1,8 +1,10 @@
 // Big notes in the editor: how long a note of one 3 MB line takes to load
-// and show, what it then costs while the caret blinks in it, and how long a
-// key typed into a note of 200 KB takes until the window is repainted. Real
-// note windows on Qt's offscreen platform; the work between a key and its
-// repaint is all done once the events that follow the key have been served.
+// and show, what it then costs while the caret blinks in it, what memory a
+// note of long paragraphs keeps once the caret has been in each, and how
+// long a key typed into a note of 200 KB takes until the window is
+// repainted. Real note windows on Qt's offscreen platform; the work between
+// a key and its repaint is all done once the events that follow the key
+// have been served.
 //   bench_editor [keys]
 #include <time.h>
 #include <unistd.h>
@@ -52,6 +54,16 @@ struct PaintCounter : QObject {
         return false;
     }
 };
+
+double RssMb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
 
 double CpuMs()
 {
@@ -131,6 +143,27 @@ int main(int argc, char** argv)
     bigArea->removeEventFilter(&counter);
     Drop(big);
 
+    // 50 paragraphs of 20,000 characters; the caret goes to each in turn.
+    std::string paragraph;
+    while (paragraph.size() < 20000)
+        paragraph += "lorem ipsum dolor sit amet ";
+    paragraph.resize(20000);
+    std::string paragraphs;
+    for (int i = 0; i < 50; ++i)
+        paragraphs += paragraph + "\r\n";
+    WriteNote(dir / "paragraphs.nld", paragraphs);
+    double paragraphsMs = 0;
+    NoteList* many = Load(dir / "paragraphs.nld", paragraphsMs);
+    HWND manyMle = static_cast<NoteDisplay_1*>(many->notes[0]->pnd)->hwndMle;
+    double rssBefore = RssMb();
+    for (LONG i = 0; i < 50; ++i) {
+        LONG ipt = i * LONG(paragraph.size() + 1) + 10;
+        WinSendMsg(manyMle, MLM_SETSEL, MPFROMLONG(ipt), MPFROMLONG(ipt));
+        Serve();
+    }
+    double rssGrowth = RssMb() - rssBefore;
+    Drop(many);
+
     // 200 KB in lines of text; keys typed in the middle of it.
     std::string text;
     for (int i = 0; text.size() < 200 * 1024; ++i)
@@ -161,6 +194,9 @@ int main(int argc, char** argv)
     std::printf("  a note of one 3 MB line loaded and shown in %.0f ms; then, idle with the caret "
                 "blinking (%d repaints), %.0f ms of CPU a second\n",
                 lineMs, blinks, idleCpuPerSecond);
+    std::printf("  the caret through 50 paragraphs of 20,000 characters, each shown: resident "
+                "memory %+.1f MB\n",
+                rssGrowth);
     std::printf("  a note of 200 KB loaded and shown in %.0f ms; a key to its repaint: "
                 "median %.2f ms, 90th %.2f ms, longest %.2f ms (%d keys)\n",
                 longMs, perKey[perKey.size() / 2], perKey[perKey.size() * 9 / 10], perKey.back(),

@@ -49,11 +49,41 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock& block) const override
     {
-        if (deferring() && block.isValid() && block.layout()->lineCount() == 0) {
-            stale = true;
-            return QRectF();  // Qt's own callers take this as "not known yet"
+        if (block.isValid() && block.layout()->lineCount() == 0) {
+            if (deferring()) {
+                stale = true;
+                return QRectF();  // Qt's own callers take this as "not known yet"
+            }
+            keepCaretParagraphShaped();  // before Qt lays it out
         }
         return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+    // Qt drops a paragraph's shaped text once it has laid it out or drawn
+    // it, and works the whole paragraph out again wherever it needs the
+    // caret: twice more before a long paragraph is first seen, and at every
+    // blink of the caret after (a focused note of one 3 MB line kept a
+    // processor three-quarters busy). The paragraph with the caret keeps it
+    // while it is long; what it holds is about what the caret's pass held
+    // anyway. A change of the text, the width or the font still drops it,
+    // and a paragraph the caret leaves gives it up at its next paint.
+    void keepCaretParagraphShaped() const
+    {
+        auto* edit = qobject_cast<QPlainTextEdit*>(view.data());
+        if (!edit)
+            return;
+        QTextBlock caret = edit->textCursor().block();
+        QTextBlock keep = caret.length() > LongParagraph ? caret : QTextBlock();
+        QTextBlock kept = shaped.isNull() ? QTextBlock() : shaped.block();
+        if (kept.isValid() && kept != keep)
+            kept.layout()->setCacheEnabled(false);
+        if (keep.isValid()) {
+            keep.layout()->setCacheEnabled(true);
+            if (kept != keep)
+                shaped = QTextCursor(keep);
+        } else {
+            shaped = QTextCursor();
+        }
     }
 
     // Once the editor can be seen again: sizes and the picture follow the
@@ -74,7 +104,7 @@ protected:
         QTextDocument* doc = document();
         QTextBlock first = doc->findBlock(from);
         QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
-        keepLongParagraphsShaped(first, last);
+        keepCaretParagraphShaped();
         if (deferring() && first == last && first.isValid() &&
             doc->blockCount() == knownBlocks) {
             // What Qt does for a change over several paragraphs, without the
@@ -89,27 +119,11 @@ protected:
     }
 
 private:
-    // Qt drops a paragraph's shaped text once it has laid it out or drawn
-    // it, and works the whole paragraph out again for the caret: twice more
-    // before a long paragraph is first seen, and at every blink of the caret
-    // after (a focused note of one 3 MB line kept a processor three-quarters
-    // busy). A long paragraph keeps it. That holds about the memory the
-    // caret's pass holds anyway; a change of the text, the width or the font
-    // still drops it.
     static constexpr int LongParagraph = 16 * 1024;  // characters
-
-    static void keepLongParagraphsShaped(QTextBlock b, const QTextBlock& last)
-    {
-        for (; b.isValid(); b = b.next()) {
-            if (b.length() > LongParagraph)
-                b.layout()->setCacheEnabled(true);
-            if (b == last)
-                break;
-        }
-    }
 
     int knownBlocks = -1;        // paragraphs Qt's layout last counted; -1: not yet
     mutable bool stale = false;  // something was left to lay out or draw later
+    mutable QTextCursor shaped;  // in the paragraph keeping its shaped text, if one does
 };
 
 struct MleState {
@@ -649,6 +663,10 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     applyFocusPolicy(view, w->style);
     s->view = view;
     s->layout->view = view;
+    QObject::connect(view, &QPlainTextEdit::cursorPositionChanged, view, [hwnd = w->hwnd] {
+        if (MleState* st = mle(hwnd))
+            st->layout->keepCaretParagraphShaped();
+    });
     showWrap(*s);
     showPresParams(w, view, view->viewport());
     return view;

@@ -524,10 +524,10 @@ TEST_F(Mle, PresentationParametersShowAndReadBack)
     EXPECT_EQ(view()->font().pointSize(), 8);
 }
 
-// A paragraph long enough for the editor to keep its shaped text between
-// paints must still show the text, width and font as they are now: each
-// change below, made to an editor that has shown the paragraph, must look
-// exactly like a fresh editor given the result.
+// A paragraph long enough for the editor to keep its shaped text while the
+// caret is in it must still show the text, width and font as they are now:
+// each change below, made to an editor that has shown the paragraph, must
+// look exactly like a fresh editor given the result.
 TEST_F(Mle, LongParagraphShowsItsTextAsItIsNow)
 {
     std::string paragraph;
@@ -566,6 +566,15 @@ TEST_F(Mle, LongParagraphShowsItsTextAsItIsNow)
              WinSendMsg(h, MLM_DISABLEREFRESH, nullptr, nullptr);
              insertAtStart(h);
              WinSendMsg(h, MLM_ENABLEREFRESH, nullptr, nullptr);
+         },
+         {}},
+        {"typed after the caret was in another long paragraph",
+         [&](HWND h) {
+             LONG end = LONGFROMMR(WinSendMsg(h, MLM_QUERYTEXTLENGTH, nullptr, nullptr));
+             WinSendMsg(h, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
+             std::string second = "\r\n" + paragraph;
+             WinSendMsg(h, MLM_INSERT, MPFROMP(second.data()), nullptr);
+             insertAtStart(h);
          },
          {}},
         {"made narrower", narrower, narrower},
