@@ -70,7 +70,7 @@ public:
     void keepCaretParagraphShaped() const
     {
         auto* edit = qobject_cast<QPlainTextEdit*>(view.data());
-        if (!edit)
+        if (!edit || edit->document() != document())
             return;
         QTextBlock caret = edit->textCursor().block();
         QTextBlock keep = caret.length() > LongParagraph ? caret : QTextBlock();
