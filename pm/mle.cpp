@@ -104,6 +104,13 @@ protected:
         QTextDocument* doc = document();
         QTextBlock first = doc->findBlock(from);
         QTextBlock last = doc->findBlock(std::max(0, from + removed + added - 1));
+        // A changed paragraph has dropped its shaped text already; from now
+        // on only the caret's keeps it (a split one may not be the caret's).
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            b.layout()->setCacheEnabled(false);
+            if (b == last)
+                break;
+        }
         keepCaretParagraphShaped();
         if (deferring() && first == last && first.isValid() &&
             doc->blockCount() == knownBlocks) {
