@@ -1,5 +1,6 @@
-// What the benchmarks share: clocks and medians, a scratch folder, and notes
-// files written byte by byte the way the program stores them.
+// What the benchmarks share: clocks and medians, a process's resident
+// memory, a scratch folder, and notes files written byte by byte the way the
+// program stores them.
 #pragma once
 
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,17 @@ using Clock = std::chrono::steady_clock;
 inline double MsSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// A process's resident memory in kB, from its /proc status; 0 if unknown.
+inline double RssKb(const std::string& pid = "self")
+{
+    std::ifstream in("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6));
+    return 0;
 }
 
 inline double Median(std::vector<double> v)

@@ -55,16 +55,6 @@ struct PaintCounter : QObject {
     }
 };
 
-double RssMb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
-
 double CpuMs()
 {
     timespec t{};
@@ -155,13 +145,13 @@ int main(int argc, char** argv)
     double paragraphsMs = 0;
     NoteList* many = Load(dir / "paragraphs.nld", paragraphsMs);
     HWND manyMle = static_cast<NoteDisplay_1*>(many->notes[0]->pnd)->hwndMle;
-    double rssBefore = RssMb();
+    double rssBefore = RssKb() / 1024;
     for (LONG i = 0; i < 50; ++i) {
         LONG ipt = i * LONG(paragraph.size() + 1) + 10;
         WinSendMsg(manyMle, MLM_SETSEL, MPFROMLONG(ipt), MPFROMLONG(ipt));
         Serve();
     }
-    double rssGrowth = RssMb() - rssBefore;
+    double rssGrowth = RssKb() / 1024 - rssBefore;
     Drop(many);
 
     // 200 KB in lines of text; keys typed in the middle of it.

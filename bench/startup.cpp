@@ -408,16 +408,6 @@ double CpuMs(pid_t pid)
     return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double RssKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6));
-    return 0;
-}
-
 fs::path Prepare(const Program& prog, int n, const fs::path& scratch)
 {
     fs::path dir = scratch / (prog.name + "-" + std::to_string(n));
@@ -466,9 +456,9 @@ Figures Measure(const Program& prog, int n, const fs::path& scratch)
         // keeps a few seconds later, when idle windows have let go of their
         // pixel buffers (a second after the last painting).
         Sleep(1500);
-        f.rssKb = RssKb(pid);
+        f.rssKb = RssKb(std::to_string(pid));
         Sleep(4500);
-        f.settledKb = RssKb(pid);
+        f.settledKb = RssKb(std::to_string(pid));
         f.ok = true;
     }
     Stop(pid, SIGTERM, 10000);
