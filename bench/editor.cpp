@@ -62,6 +62,12 @@ double CpuMs()
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
+// The editor of a loaded list's first note.
+HWND FirstEditor(const NoteList* list)
+{
+    return static_cast<NoteDisplay_1*>(list->notes[0]->pnd)->hwndMle;
+}
+
 QWidget* TextArea(HWND mle)
 {
     return qobject_cast<QPlainTextEdit*>(pm::win(mle)->widget.data())->viewport();
@@ -119,7 +125,7 @@ int main(int argc, char** argv)
     double lineMs = 0;
     NoteList* big = Load(dir / "line.nld", lineMs);
     // The note sits there with the caret blinking in it: what that costs.
-    QWidget* bigArea = TextArea(static_cast<NoteDisplay_1*>(big->notes[0]->pnd)->hwndMle);
+    QWidget* bigArea = TextArea(FirstEditor(big));
     PaintCounter counter;
     bigArea->installEventFilter(&counter);
     double cpuBefore = CpuMs();
@@ -144,7 +150,7 @@ int main(int argc, char** argv)
     WriteNote(dir / "paragraphs.nld", paragraphs);
     double paragraphsMs = 0;
     NoteList* many = Load(dir / "paragraphs.nld", paragraphsMs);
-    HWND manyMle = static_cast<NoteDisplay_1*>(many->notes[0]->pnd)->hwndMle;
+    HWND manyMle = FirstEditor(many);
     double rssBefore = RssKb() / 1024;
     for (LONG i = 0; i < 50; ++i) {
         LONG ipt = i * LONG(paragraph.size() + 1) + 10;
@@ -161,17 +167,17 @@ int main(int argc, char** argv)
     WriteNote(dir / "long.nld", text);
     double longMs = 0;
     NoteList* list = Load(dir / "long.nld", longMs);
-    auto* pnd = static_cast<NoteDisplay_1*>(list->notes[0]->pnd);
-    LONG middle = LONGFROMMR(WinSendMsg(pnd->hwndMle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)) / 2;
-    WinSendMsg(pnd->hwndMle, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
+    HWND longMle = FirstEditor(list);
+    LONG middle = LONGFROMMR(WinSendMsg(longMle, MLM_QUERYTEXTLENGTH, nullptr, nullptr)) / 2;
+    WinSendMsg(longMle, MLM_SETSEL, MPFROMLONG(middle), MPFROMLONG(middle));
     Serve();
     counter.paints = 0;
-    TextArea(pnd->hwndMle)->installEventFilter(&counter);
+    TextArea(longMle)->installEventFilter(&counter);
     std::vector<double> perKey;
     for (int k = 0; k < keys; ++k) {
         char ch[] = "x";
         auto start = Clock::now();
-        WinSendMsg(pnd->hwndMle, MLM_INSERT, MPFROMP(ch), nullptr);
+        WinSendMsg(longMle, MLM_INSERT, MPFROMP(ch), nullptr);
         Serve();
         perKey.push_back(MsSince(start));
     }
@@ -184,9 +190,9 @@ int main(int argc, char** argv)
     std::printf("  a note of one 3 MB line loaded and shown in %.0f ms; then, idle with the caret "
                 "blinking (%d repaints), %.0f ms of CPU a second\n",
                 lineMs, blinks, idleCpuPerSecond);
-    std::printf("  the caret through 50 paragraphs of 20,000 characters, each shown: resident "
-                "memory %+.1f MB\n",
-                rssGrowth);
+    std::printf("  a note of 50 paragraphs of 20,000 characters loaded and shown in %.0f ms; the "
+                "caret through each of them: resident memory %+.1f MB\n",
+                paragraphsMs, rssGrowth);
     std::printf("  a note of 200 KB loaded and shown in %.0f ms; a key to its repaint: "
                 "median %.2f ms, 90th %.2f ms, longest %.2f ms (%d keys)\n",
                 longMs, perKey[perKey.size() / 2], perKey[perKey.size() * 9 / 10], perKey.back(),

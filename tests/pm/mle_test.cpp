@@ -25,29 +25,29 @@ public:
 
     // As a note loads its text: clear, then import the whole text.
     void load(const std::string& bytes) { load(mle, bytes); }
-    void load(HWND mle, const std::string& bytes)
+    void load(HWND editor, const std::string& bytes)
     {
-        LONG len = LONGFROMMR(WinSendMsg(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
-        WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(len));
-        WinSendMsg(mle, MLM_CLEAR, nullptr, nullptr);
+        LONG len = LONGFROMMR(WinSendMsg(editor, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
+        WinSendMsg(editor, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(len));
+        WinSendMsg(editor, MLM_CLEAR, nullptr, nullptr);
         buffer.assign(bytes.begin(), bytes.end());
-        WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(buffer.size()));
+        WinSendMsg(editor, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(buffer.size()));
         IPT ipt = 0;
         ULONG imported = LONGFROMMR(
-            WinSendMsg(mle, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(buffer.size())));
+            WinSendMsg(editor, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(buffer.size())));
         EXPECT_EQ(imported, bytes.size());
     }
 
     // As a note fetches its text: the format length, then one export.
     std::string exported() { return exported(mle); }
-    std::string exported(HWND mle)
+    std::string exported(HWND editor)
     {
-        ULONG len = LONGFROMMR(WinSendMsg(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
+        ULONG len = LONGFROMMR(WinSendMsg(editor, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)));
         std::vector<char> out(len + 1, '\x7F');
-        WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(out.data()), MPFROMLONG(len));
+        WinSendMsg(editor, MLM_SETIMPORTEXPORT, MPFROMP(out.data()), MPFROMLONG(len));
         IPT ipt = 0;
         ULONG cb = len;
-        ULONG written = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&cb)));
+        ULONG written = LONGFROMMR(WinSendMsg(editor, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&cb)));
         EXPECT_EQ(written, len);
         EXPECT_EQ(cb, 0u);
         EXPECT_EQ(out[len], '\x7F') << "wrote past the size it was given";
