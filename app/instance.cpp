@@ -171,6 +171,23 @@ BOOL SessionEndDuringStartUp()
     std::_Exit(0);
 }
 
+// Qt ends the process when the display goes away under it (the X server
+// ended or crashed), and no end of the session comes first: the notes and
+// the settings are saved here as the end of the session saves them.
+void SaveWithoutDisplay()
+{
+    NoteList* pnl = theNoteList;
+    // Once the loop has ended, the end's own save has run and the program is
+    // stopping the automatic save itself.
+    if (!pnl || pnl->quit)
+        return;
+    const char* path = theSettings->GetString(PI_FILES_NOTES);
+    pnl->SaveWithoutDisplay(path ? path : "");
+    StopAutosave();
+    delete theSettings;
+    theSettings = nullptr;
+}
+
 }  // namespace
 
 void CatchSessionEndAtStartUp()
@@ -216,6 +233,7 @@ bool BeginInstance(const char* path)
 void InstanceRunning()
 {
     state.starting = false;
+    PmSetDisplayLostHandler(SaveWithoutDisplay);
     ReleaseAutosave();
 }
 
@@ -232,4 +250,5 @@ void EndInstance()
         WinDestroyWindow(state.hwnd);
     state.hwnd = NULLHANDLE;
     PmSetSessionEndHandler(nullptr);
+    PmSetDisplayLostHandler(nullptr);
 }

@@ -10,7 +10,8 @@ void CatchSessionEndAtStartUp();
 // list window to the front, and this one is to end with exit code 0.
 bool BeginInstance(const char* path);
 // Start-up has reached the message loop: a session end now saves and exits
-// through the note list window, and the automatic save may run.
+// through the note list window, the automatic save may run, and a display
+// that goes away leaves the notes and the settings saved.
 void InstanceRunning();
 // Gives the lock up; called once the message loop has ended.
 void EndInstance();

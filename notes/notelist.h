@@ -56,6 +56,10 @@ public:
     // The save of the exit path: 1 when the program may end, that is when the
     // file was written or the user chose to exit anyway after the error.
     int SaveForExit(const char* path);
+    // The save of a process that ends because its display is gone: a save
+    // still waiting in a box will never go on, so this one does not wait
+    // for it. 1 when written.
+    int SaveWithoutDisplay(const char* path);
     // The automatic save's first half, on the user-interface thread: the
     // file's bytes, to be written by WriteNotes on another thread; NULL when a
     // save is running (the automatic one then follows it).

@@ -195,6 +195,17 @@ int NoteList::SaveForExit(const char* path)
     return SaveGuarded(path, SaveKind::ForExit);
 }
 
+// A running save is past its disk work when it waits in a box, and the
+// process ends with that box open: it is dropped together with the saves
+// it would have run after it.
+int NoteList::SaveWithoutDisplay(const char* path)
+{
+    saving = false;
+    saveDeferred = false;
+    exitDeferred = false;
+    return SaveGuarded(path, SaveKind::ForExit);
+}
+
 namespace {
 
 // A stdio stream that appends to a string, so that the notes and their

@@ -173,7 +173,7 @@ void serveSends(Queue* q)
 
 void pumpOnce(Queue* q)
 {
-    if (q && q->guiThread) {
+    if (q && q->guiThread && !process().displayGone) {
         serveSends(q);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         serveSends(q);

@@ -981,6 +981,15 @@ PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn);
 // user-interface thread.
 void PmEndSession(void);
 
+// The display went away under the program (the X server ended or crashed).
+// Qt then ends the process through exit(), with no session end first; on
+// the way out pm calls this handler once, on the user-interface thread. It
+// can show nothing any more: boxes are answered with their default button
+// and their text goes to standard error, file dialogs are cancelled.
+// Returns the previous handler.
+typedef void (*PFNDISPLAYLOST)(void);
+PFNDISPLAYLOST PmSetDisplayLostHandler(PFNDISPLAYLOST pfn);
+
 // Installs a seam (NULL restores the desktop's); returns the previous one.
 // The caller keeps ownership.
 PmSeam* PmSetSeam(PmSeam* seam);

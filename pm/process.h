@@ -32,6 +32,9 @@ struct Process {
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
     EditorHistories editorHistories; // destroyed editors' documents, for their successors
     int storeIdleMs = 1000;          // an inactive top-level window idle this long gives back its store
+    // The display broke and the process is ending: nothing may wait on the
+    // display or show a window any more.
+    std::atomic<bool> displayGone{false};
 
     // Global for all cross-thread sends: a sender waits on it for its result.
     std::mutex sendMutex;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -84,6 +85,22 @@ std::vector<BoxButton> buttonsFor(ULONG flStyle)
     }
 }
 
+// The button a box starts on.
+size_t defaultButton(ULONG flStyle, size_t count)
+{
+    size_t def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
+    return def < count ? def : 0;
+}
+
+// With the display gone a box can only be told: its text goes to standard
+// error and it is answered with its default button.
+ULONG boxWithoutDisplay(PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
+{
+    std::fprintf(stderr, "jotta: %s: %s\n", pszCaption ? pszCaption : "", pszText ? pszText : "");
+    std::vector<BoxButton> buttons = buttonsFor(flStyle);
+    return buttons[defaultButton(flStyle, buttons.size())].mbid;
+}
+
 ULONG showMessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
 {
     QMessageBox box(ownerWidget(hwndOwner));
@@ -96,10 +113,7 @@ ULONG showMessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyl
     for (const BoxButton& b : buttons)
         set |= b.qt;
     box.setStandardButtons(set);
-    size_t def = (flStyle & MB_DEFBUTTON3) ? 2 : (flStyle & MB_DEFBUTTON2) ? 1 : 0;
-    if (def >= buttons.size())
-        def = 0;
-    box.setDefaultButton(buttons[def].qt);
+    box.setDefaultButton(buttons[defaultButton(flStyle, buttons.size())].qt);
     // Esc and the window's close button give Cancel, or No, or the only button.
     QMessageBox::StandardButton escape = buttons.back().qt;
     for (const BoxButton& b : buttons)
@@ -160,6 +174,8 @@ class DesktopSeam : public PmSeam {
 public:
     ULONG MessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyle) override
     {
+        if (process().displayGone)
+            return boxWithoutDisplay(pszText, pszCaption, flStyle);
         ULONG result = MBID_ERROR;
         onGuiThread([&] { result = showMessageBox(hwndOwner, pszText, pszCaption, flStyle); });
         return result;
@@ -167,6 +183,10 @@ public:
 
     BOOL FileDialog(HWND hwndOwner, PFILEDLG pfild) override
     {
+        if (process().displayGone) {
+            pfild->lReturn = DID_CANCEL;
+            return TRUE;
+        }
         BOOL result = FALSE;
         onGuiThread([&] { result = showFileDialog(hwndOwner, pfild); });
         return result;

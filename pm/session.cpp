@@ -2,6 +2,8 @@
 // session manager's request to save, end the modal dialogs as if cancelled
 // and post WM_SAVEAPPLICATION to the frames of the user-interface thread,
 // which let their clients save. A program still starting decides itself.
+// A display that goes away ends the process at once; the program's handler
+// saves on the way out.
 #include "frames.h"
 #include "process.h"
 
@@ -9,10 +11,14 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -42,6 +48,7 @@ void drainPipe()
 }
 
 PFNSESSIONEND sessionEndHandler = nullptr;
+PFNDISPLAYLOST displayLostHandler = nullptr;
 
 // A file dialog runs Qt's own modal loop; it ends as if cancelled.
 void rejectFileDialogs()
@@ -49,6 +56,26 @@ void rejectFileDialogs()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible())
             dialog->reject();
+}
+
+// True when the connection to the X server has broken.
+bool connectionBroken()
+{
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return c && xcb_connection_has_error(c);
+}
+
+// Qt ends the process through exit() when it finds the display gone; the
+// program still gets to save. Every other exit passes by.
+void atExit()
+{
+    PFNDISPLAYLOST handler = displayLostHandler;
+    if (!handler || !isGuiThread() || !connectionBroken())
+        return;
+    displayLostHandler = nullptr;
+    process().displayGone = true;
+    handler();
 }
 
 }  // namespace
@@ -85,6 +112,7 @@ void installSessionHandlers()
     if (installed || !qApp)
         return;
     installed = true;
+    std::atexit(atExit);
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                      [](QSessionManager&) { endSession(); }, Qt::DirectConnection);
@@ -114,6 +142,13 @@ PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn)
 {
     PFNSESSIONEND previous = pm::sessionEndHandler;
     pm::sessionEndHandler = pfn;
+    return previous;
+}
+
+PFNDISPLAYLOST PmSetDisplayLostHandler(PFNDISPLAYLOST pfn)
+{
+    PFNDISPLAYLOST previous = pm::displayLostHandler;
+    pm::displayLostHandler = pfn;
     return previous;
 }
 
