@@ -107,7 +107,9 @@ bool AskFirstProgram(const sockaddr_un& addr, socklen_t length)
     if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0 && PeerIsThisUser(fd)) {
         char c = 'F';
         pollfd p{fd, POLLIN, 0};
-        answered = write(fd, &c, 1) == 1 && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 &&
+        // MSG_NOSIGNAL: a peer gone meanwhile is an error here, not the
+        // end of the process by SIGPIPE.
+        answered = send(fd, &c, 1, MSG_NOSIGNAL) == 1 && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 &&
                    read(fd, &c, 1) == 1;
     }
     close(fd);
@@ -128,8 +130,9 @@ void Listen()
         if (PeerIsThisUser(fd) && poll(&p, 1, ANSWER_TIMEOUT_MS) == 1 && read(fd, &c, 1) == 1) {
             WinPostMsg(state.hwnd, WM_BRING_FORWARD, nullptr, nullptr);
             c = 'K';
-            ssize_t n = write(fd, &c, 1);
-            (void)n;  // the asker gone meanwhile changes nothing here
+            // An asker gone meanwhile must not end this program by SIGPIPE.
+            ssize_t n = send(fd, &c, 1, MSG_NOSIGNAL);
+            (void)n;  // and changes nothing here
         }
         close(fd);
     }
@@ -196,12 +199,17 @@ void CatchSessionEndAtStartUp()
     PmSetSessionEndHandler(SessionEndDuringStartUp);
 }
 
+sockaddr_un InstanceAddress(const char* path, socklen_t* length)
+{
+    return AddressFor(RealPathOf(path), length);
+}
+
 bool BeginInstance(const char* path)
 {
     if (!path || !*path)
         return true;
     socklen_t length;
-    sockaddr_un addr = AddressFor(RealPathOf(path), &length);
+    sockaddr_un addr = InstanceAddress(path, &length);
     // A first program that is just ending frees the name in a moment.
     for (int attempt = 0; attempt < 3; attempt++) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -2,7 +2,10 @@
 // end of the session while a start-up box is open.
 #include "desktop_session.h"
 
+#include "app/instance.h"
+
 #include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -76,6 +79,35 @@ TEST_F(InstanceEndToEnd, AnotherUsersProgramDoesNotStopThisOne)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     kill(theirs, SIGTERM);
     ended(theirs);
+}
+
+// A second start that goes away before it has read the answer (killed, or
+// any program of this user that only knocks) leaves the first one running.
+TEST_F(InstanceEndToEnd, AnAskerGoneBeforeTheAnswerDoesNotEndTheFirst)
+{
+    pid_t first = start({"-a", "0"});
+    ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the note list window did not appear";
+    socklen_t length;
+    sockaddr_un addr = InstanceAddress((dir + "/jotta.nld").c_str(), &length);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), length), 0) << "nobody answers";
+    // Nothing more is read here: the answer finds its reader gone.
+    ASSERT_EQ(shutdown(fd, SHUT_RD), 0);
+    char c = 'F';
+    ASSERT_EQ(write(fd, &c, 1), 1);
+    // The first program has answered once it lets go of the connection.
+    pollfd p{fd, 0, 0};
+    EXPECT_EQ(poll(&p, 1, 20000), 1);
+    EXPECT_TRUE(p.revents & POLLHUP);
+    close(fd);
+
+    kill(first, SIGTERM);
+    int status = ended(first);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The end saved the (empty) list: the header alone.
+    EXPECT_EQ(readAll(dir + "/jotta.nld").size(), 21u);
 }
 
 TEST_F(InstanceEndToEnd, SessionEndDuringAStartUpBoxLeavesTheFileAlone)
