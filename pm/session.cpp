@@ -66,9 +66,9 @@ bool connectionBroken()
     return c && xcb_connection_has_error(c);
 }
 
-// Qt ends the process through exit() when it finds the display gone; the
-// program still gets to save. Every other exit passes by.
-void atExit()
+// The program saves once the display is gone; from then on nothing waits on
+// the display or shows a window.
+void displayLost()
 {
     PFNDISPLAYLOST handler = displayLostHandler;
     if (!handler || !isGuiThread() || !connectionBroken())
@@ -76,6 +76,25 @@ void atExit()
     displayLostHandler = nullptr;
     process().displayGone = true;
     handler();
+}
+
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Qt tells of the broken connection just before it ends the process through
+// exit(): saving now finds every object in place, where at exit() some are
+// already destroyed.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    qtMessageHandler(type, context, text);
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")))
+        displayLost();
+}
+
+// Where Qt's warning is filtered out, the save comes at exit(); every other
+// exit passes by.
+void atExit()
+{
+    displayLost();
 }
 
 }  // namespace
@@ -112,6 +131,7 @@ void installSessionHandlers()
     if (installed || !qApp)
         return;
     installed = true;
+    qtMessageHandler = qInstallMessageHandler(onQtMessage);
     std::atexit(atExit);
 
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
