@@ -85,7 +85,8 @@ QtMessageHandler qtMessageHandler = nullptr;
 // already destroyed.
 void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    qtMessageHandler(type, context, text);
+    if (qtMessageHandler)
+        qtMessageHandler(type, context, text);
     if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")))
         displayLost();
 }
