@@ -21,8 +21,18 @@ public:
         if (display.empty())
             return;
         xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!waitFor([&] { return run(onIt("xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") != std::string::npos; }))
+        bool answers = waitFor([&] {
+            return run(onIt("xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") !=
+                   std::string::npos;
+        });
+        if (!answers)
             return;
+        // A server that ended at once found the display taken: the one that
+        // answers is somebody else's.
+        if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) {
+            xvfb = -1;
+            return;
+        }
         wm = spawn({"openbox"});
         // A window manager in charge names its check window on the root.
         ready = waitFor([&] {
@@ -44,12 +54,12 @@ public:
     // Takes the display away as a crash does; the server leaves its files.
     void crash()
     {
+        if (xvfb <= 0)
+            return;
         end(xvfb);
-        if (number >= 0) {
-            std::error_code ec;
-            fs::remove(socketOf(number), ec);
-            fs::remove(lockOf(number), ec);
-        }
+        std::error_code ec;
+        fs::remove(socketOf(number), ec);
+        fs::remove(lockOf(number), ec);
     }
 
     bool ready = false;
