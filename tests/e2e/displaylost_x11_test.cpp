@@ -18,22 +18,21 @@ public:
         for (int n = 150; n < 200 && display.empty(); ++n)
             if (!fs::exists(socketOf(n)) && !fs::exists(lockOf(n)))
                 number = n, display = ":" + std::to_string(n);
-        if (display.empty())
+        if (display.empty() ||
+            !xvfb.start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "/", environment()))
             return;
-        xvfb = spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         bool answers = waitFor([&] {
             return run(onIt("xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") !=
                    std::string::npos;
         });
-        if (!answers)
-            return;
         // A server that ended at once found the display taken: the one that
         // answers is somebody else's.
-        if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) {
-            xvfb = -1;
+        if (!answers || waitpid(xvfb.pid, nullptr, WNOHANG) == xvfb.pid) {
+            xvfb.pid = -1;
             return;
         }
-        wm = spawn({"openbox"});
+        if (!wm.start({"openbox"}, "/", environment()))
+            return;
         // A window manager in charge names its check window on the root.
         ready = waitFor([&] {
             return run(onIt("xprop -root _NET_SUPPORTING_WM_CHECK")).find("window id") != std::string::npos;
@@ -47,16 +46,16 @@ public:
     {
         if (!previous.empty())
             setenv("DISPLAY", previous.c_str(), 1);
-        end(wm);
         crash();
     }
 
     // Takes the display away as a crash does; the server leaves its files.
     void crash()
     {
-        if (xvfb <= 0)
+        if (xvfb.pid <= 0)
             return;
-        end(xvfb);
+        kill(xvfb.pid, SIGKILL);
+        xvfb.waitExit();
         std::error_code ec;
         fs::remove(socketOf(number), ec);
         fs::remove(lockOf(number), ec);
@@ -69,38 +68,18 @@ private:
     static fs::path lockOf(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
     std::string onIt(const std::string& cmd) const { return "DISPLAY=" + display + " " + cmd; }
 
-    pid_t spawn(const std::vector<std::string>& argv) const
+    std::map<std::string, std::string> environment() const
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("DISPLAY", display.c_str(), 1);
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<char*> av;
-            for (const std::string& a : argv)
-                av.push_back(const_cast<char*>(a.c_str()));
-            av.push_back(nullptr);
-            execvp(av[0], av.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    static void end(pid_t& pid)
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
+        return {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+                {"HOME", getenv("HOME") ? getenv("HOME") : "/"},
+                {"DISPLAY", display}};
     }
 
     int number = -1;
     std::string display;
     std::string previous;  // the test run's own display
-    pid_t xvfb = -1;
-    pid_t wm = -1;
+    launch::Child xvfb;
+    launch::Child wm;      // destroyed first: killed before the server
 };
 
 bool contains(const Bytes& bytes, const std::string& text)
