@@ -2,7 +2,8 @@
 # make test  installs what is missing, builds and runs every test headless,
 #            then again under AddressSanitizer and UndefinedBehaviorSanitizer
 #            (with leak checking), and the headless tests under ThreadSanitizer
-# make fuzz  fuzzes the notes-file and INI readers (FUZZ_SECONDS each)
+# make fuzz  fuzzes the notes-file and INI readers, and the notes file through
+#            the note windows (FUZZ_SECONDS each)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -91,14 +92,15 @@ build-fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_notesfile fuzz_ini
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_notesfile fuzz_notewindows fuzz_ini
 
 fuzz: build-fuzz
-	for reader in notesfile ini; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$reader && \
-	  QT_QPA_PLATFORM=offscreen $(ASAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$reader \
-	    -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$$reader.dict -artifact_prefix=$(FUZZ_BUILD)/ \
-	    $(FUZZ_BUILD)/corpus/$$reader fuzz/corpus/$$reader || exit 1; \
+	for reader in notesfile:notesfile notewindows:notesfile ini:ini; do \
+	  target=$${reader%%:*} format=$${reader#*:}; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  QT_QPA_PLATFORM=offscreen $(ASAN_ENV) $(FUZZ_BUILD)/fuzz/fuzz_$$target \
+	    -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/$$format.dict -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/corpus/$$target fuzz/corpus/$$target || exit 1; \
 	done
 
 # Only the benchmarks need these: the program measured beside ours, and the

@@ -3,9 +3,31 @@
 #include "fontname.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+enum class FileKind { Missing, Regular, Other };
+
+// Looked at without opening it: QSettings would wait for ever in the open of
+// a FIFO, before the window ever shows.
+FileKind kindOf(const QString& path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? FileKind::Missing : FileKind::Other;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
+}
+
+}  // namespace
 
 PaletteContents defaultPalette()
 {
@@ -31,7 +53,14 @@ QString paletteFile()
 PaletteContents loadPalette()
 {
     PaletteContents p = defaultPalette();
-    QSettings s(paletteFile(), QSettings::IniFormat);
+    QString path = paletteFile();
+    FileKind kind = kindOf(path);
+    if (kind == FileKind::Other)
+        std::fprintf(stderr, "jotta-palette: \"%s\" is not a regular file; the default palette is shown\n",
+                     qPrintable(path));
+    if (kind != FileKind::Regular)
+        return p;
+    QSettings s(path, QSettings::IniFormat);
     QStringList colors = s.value("Palette/Colors").toStringList();
     for (int i = 0; i < colors.size() && i < ColorCount; ++i) {
         QColor c(colors[i]);
@@ -53,6 +82,9 @@ QString savePalette(const PaletteContents& p)
     QString path = paletteFile();
     if (!QDir().mkpath(QFileInfo(path).path()))
         return QStringLiteral("Could not create the folder of \"%1\".").arg(path);
+    // QSettings reads the file before it writes it.
+    if (kindOf(path) == FileKind::Other)
+        return QStringLiteral("Could not save the palette: \"%1\" is not a regular file.").arg(path);
     QSettings s(path, QSettings::IniFormat);
     QStringList colors;
     for (const QColor& c : p.colors)

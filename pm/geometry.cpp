@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace pm {
@@ -53,6 +54,49 @@ QRect keepOnSomeScreen(const QRect& r)
     out.moveLeft(std::max(pg.left(), std::min(r.left(), pg.right() + 1 - r.width())));
     out.moveTop(std::max(pg.top(), std::min(r.top(), pg.bottom() + 1 - r.height())));
     return out;
+}
+
+// Positions travel to the X server as 16-bit values; further out they would
+// wrap around to somewhere else.
+constexpr int64_t PositionLimit = 32767;
+
+// A window is never made larger than the desktop: no screen shows more, and
+// every pixel of it costs memory whether seen or not.
+int limitedLength(int64_t length, int desktopLength)
+{
+    return static_cast<int>(std::clamp<int64_t>(length, 0, std::max(desktopLength, 1)));
+}
+
+int limitedPosition(int64_t at)
+{
+    return static_cast<int>(std::clamp<int64_t>(at, -PositionLimit - 1, PositionLimit));
+}
+
+struct Span {
+    int64_t start;
+    int64_t length;
+};
+
+// One axis of a top-level window. One larger than the desktop shows the part
+// of it that lies on the desktop, or the part nearest to it.
+Span limitedToDesktop(Span s, Span desk)
+{
+    int64_t length = limitedLength(s.length, static_cast<int>(desk.length));
+    if (length == std::max<int64_t>(s.length, 0))
+        return {s.start, length};
+    return {std::clamp(desk.start, s.start, s.start + s.length - length), length};
+}
+
+// The window's top-left corner goes to the point (Qt's coordinates); its size
+// stays as the program set it.
+void moveRecordTo(Window* w, QPoint topLeft)
+{
+    QRect vd = virtualDesktopQt();
+    auto toLong = [](int64_t v) {
+        return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    w->x = toLong(int64_t{topLeft.x()} - vd.left());
+    w->y = toLong(int64_t{vd.top()} + vd.height() - (int64_t{topLeft.y()} + w->cy));
 }
 
 void sendSize(Window* w, LONG oldcx, LONG oldcy)
@@ -180,15 +224,25 @@ QRect virtualDesktopQt()
     return s ? s->virtualGeometry() : QRect(0, 0, 800, 600);
 }
 
+// Positions and sizes may come from a damaged file: what Qt gets is limited
+// to what a screen can show, worked out in 64 bits so that nothing overflows.
+// The record keeps the values it was given.
 QRect toQt(const Window* w)
 {
     if (isTopLevel(w)) {
         QRect vd = virtualDesktopQt();
-        return QRect(vd.left() + w->x, vd.top() + vd.height() - (w->y + w->cy), w->cx, w->cy);
+        int64_t left = int64_t{vd.left()} + w->x;
+        int64_t top = int64_t{vd.top()} + vd.height() - (int64_t{w->y} + w->cy);
+        Span h = limitedToDesktop({left, w->cx}, {vd.left(), vd.width()});
+        Span v = limitedToDesktop({top, w->cy}, {vd.top(), vd.height()});
+        return QRect(limitedPosition(h.start), limitedPosition(v.start), static_cast<int>(h.length),
+                     static_cast<int>(v.length));
     }
     const Window* p = win(w->parent);
-    LONG pcy = p ? p->cy : 0;
-    return QRect(w->x, pcy - (w->y + w->cy), w->cx, w->cy);
+    int64_t pcy = p ? p->cy : 0;
+    QRect vd = virtualDesktopQt();
+    return QRect(limitedPosition(w->x), limitedPosition(pcy - (int64_t{w->y} + w->cy)),
+                 limitedLength(w->cx, vd.width()), limitedLength(w->cy, vd.height()));
 }
 
 void fromQtGeometry(Window* w, const QRect& g)
@@ -236,7 +290,7 @@ void syncWidget(Window* w)
         if (w->visible() && !w->minimized) {
             QRect kept = keepOnSomeScreen(g);
             if (kept != g) {
-                fromQtGeometry(w, kept);
+                moveRecordTo(w, kept.topLeft());
                 followRestore(w);
                 g = kept;
             }
@@ -308,7 +362,10 @@ void topLevelChangedByUser(Window* w)
     if (w->minimized)
         return;
     LONG oldcx = w->cx, oldcy = w->cy;
-    fromQtGeometry(w, widget->geometry());
+    // Qt reporting the rectangle it was given is no change: a limited
+    // window keeps the position and size it was given.
+    if (widget->geometry() != toQt(w))
+        fromQtGeometry(w, widget->geometry());
     followRestore(w);
     {
         SyncGuard guard;
