@@ -5,6 +5,7 @@
 #include "drop.h"
 #include "core.h"
 #include "dragformat.h"
+#include "dropread.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -34,25 +35,21 @@ bool parseColor(const QByteArray& b, ULONG& rgb)
     return true;
 }
 
-// application/x-color: Qt turns it into a QColor when it can; others send
-// the raw four 16-bit values in the sender's byte order, which on the same
-// X display is ours.
-bool parseXColor(const QMimeData* data, ULONG& rgb)
+// application/x-color: four 16-bit values (red, green, blue, alpha) in the
+// sender's byte order, which on the same X display is ours.
+bool parseXColor(const QByteArray& raw, ULONG& rgb)
 {
-    QColor c = qvariant_cast<QColor>(data->colorData());
-    if (!c.isValid()) {
-        QByteArray raw = data->data(jotta_drag::XColorMime);
-        if (raw.size() != 8)
-            return false;
-        uint16_t v[4];
-        std::memcpy(v, raw.constData(), sizeof v);
-        c = QColor::fromRgba64(v[0], v[1], v[2], v[3]);
-    }
-    if (!c.isValid())
+    if (raw.size() != 8)
         return false;
+    uint16_t v[4];
+    std::memcpy(v, raw.constData(), sizeof v);
+    QColor c = QColor::fromRgba64(v[0], v[1], v[2], v[3]);
     rgb = (static_cast<ULONG>(c.red()) << 16) | (static_cast<ULONG>(c.green()) << 8) | c.blue();
     return true;
 }
+
+// The longest colour payload: application/x-color's four 16-bit values.
+const qsizetype MaxColorBytes = 8;
 
 bool ctrlHeld(const QDropEvent* e)
 {
@@ -69,9 +66,10 @@ public:
         switch (e->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
+            // Only the offered types decide: asking the source for its data
+            // here would wait for it on every move of the pointer.
             auto* d = static_cast<QDropEvent*>(e);
-            DroppedParam p;
-            if (!windowFromWidget(obj) || !paramFromDrop(d->mimeData(), false, p))
+            if (!windowFromWidget(obj) || !offersPaletteType(d->mimeData()))
                 return false;  // text and files go to the control as before
             d->setDropAction(Qt::CopyAction);
             d->accept();
@@ -81,7 +79,7 @@ public:
             auto* d = static_cast<QDropEvent*>(e);
             Window* w = windowFromWidget(obj);
             DroppedParam p;
-            if (!w || !paramFromDrop(d->mimeData(), ctrlHeld(d), p))
+            if (!w || !paramFromDrop(d, ctrlHeld(d), p))
                 return false;
             WinSetPresParam(w->hwnd, p.id, static_cast<ULONG>(p.bytes.size()), p.bytes.data());
             d->setDropAction(Qt::CopyAction);
@@ -111,33 +109,37 @@ void accept(QWidget* widget)
 
 }  // namespace
 
-bool paramFromDrop(const QMimeData* data, bool ctrl, DroppedParam& out)
+bool offersPaletteType(const QMimeData* data)
 {
-    if (!data)
-        return false;
+    return data && (data->hasFormat(jotta_drag::ColorMime) || data->hasFormat(jotta_drag::XColorMime) ||
+                    data->hasFormat(jotta_drag::FontMime));
+}
+
+bool paramFromDrop(const QDropEvent* e, bool ctrl, DroppedParam& out)
+{
+    auto deadline = std::chrono::steady_clock::now() + DropReadTime;
     ULONG rgb = 0;
-    bool color = (data->hasFormat(jotta_drag::ColorMime) && parseColor(data->data(jotta_drag::ColorMime), rgb)) ||
-                 ((data->hasColor() || data->hasFormat(jotta_drag::XColorMime)) && parseXColor(data, rgb));
+    std::optional<QByteArray> b;
+    bool color = ((b = readDropData(e, jotta_drag::ColorMime, MaxColorBytes, deadline)) && parseColor(*b, rgb)) ||
+                 ((b = readDropData(e, jotta_drag::XColorMime, MaxColorBytes, deadline)) && parseXColor(*b, rgb));
     if (color) {
         out.id = ctrl ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR;
         out.bytes.resize(4);
         std::memcpy(out.bytes.data(), &rgb, 4);
         return true;
     }
-    if (data->hasFormat(jotta_drag::FontMime)) {
-        QByteArray font = data->data(jotta_drag::FontMime);
-        if (!jotta_drag::validFontName({font.constData(), static_cast<size_t>(font.size())}))
-            return false;
-        out.id = PP_FONTNAMESIZE;
-        out.bytes.assign(font.begin(), font.end());
-        out.bytes.push_back(0);
-        return true;
-    }
-    return false;
+    b = readDropData(e, jotta_drag::FontMime, jotta_drag::MaxFontBytes, deadline);
+    if (!b || !jotta_drag::validFontName({b->constData(), static_cast<size_t>(b->size())}))
+        return false;
+    out.id = PP_FONTNAMESIZE;
+    out.bytes.assign(b->begin(), b->end());
+    out.bytes.push_back(0);
+    return true;
 }
 
 void acceptPaletteDrops(QWidget* widget)
 {
+    watchForeignDrops();
     accept(widget);
     // A scroll area's viewport takes the drops of an editor or a list.
     for (QWidget* child : widget->findChildren<QWidget*>())
