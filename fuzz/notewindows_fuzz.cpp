@@ -13,6 +13,7 @@
 #include "fuzz_setup.h"
 #include "notedisplay/notedisplay_1.h"
 #include "notedisplay/notedisplayfactory.h"
+#include "notedisplay/notedisplaytemplate.h"
 #include "notelist/notelistdisplay.h"
 #include "notes/autosave.h"
 #include "notes/note.h"
@@ -27,6 +28,17 @@ void Check(bool ok, const char* what)
         std::fprintf(stderr, "note windows: %s\n", what);
         std::abort();
     }
+}
+
+// The real note window, without automatic hiding: Qt's offscreen platform
+// activates another window whenever one is minimized (a window manager does
+// not), so two notes that hide when they lose the activation would hand it to
+// each other for ever.
+NoteDisplay* MakeNoteWindow(Note* pn, NoteDisplayTemplate_1* pndt)
+{
+    NoteDisplayTemplate_1 look = *pndt;
+    look.fAutohide = 0;
+    return new NoteDisplay_1(pn, &look);
 }
 
 // Lets the windows be laid out and painted; posted messages are dropped, as
@@ -50,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         theSettings->ResetAll();
         theSettings->SetLong(PI_AUTOSAVE_DELAY, 0);
     }
+    makeNoteDisplay_1 = MakeNoteWindow;
     makeOutputDialog = nullptr;
     std::string path = FuzzFolder() + "/jotta.nld";
     FuzzWriteFile(path, data, size);
