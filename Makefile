@@ -1,7 +1,9 @@
 # make run   installs what is missing, builds and starts the program
 # make test  installs what is missing, builds and runs every test headless,
 #            then again under AddressSanitizer and UndefinedBehaviorSanitizer
-#            (with leak checking), and the headless tests under ThreadSanitizer
+#            (with leak checking; the heavy end-to-end tests, which start
+#            window managers and sync engines of their own, only in the plain
+#            build), and the headless tests under ThreadSanitizer
 # make fuzz  fuzzes the notes-file and INI readers, and the notes file through
 #            the note windows (FUZZ_SECONDS each)
 
@@ -16,6 +18,9 @@ PACKAGES   := cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgt
 PACKAGES += libasound2-dev   # DosBeep's tones through ALSA
 PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install and package (file: the .deb's dependencies), the Wayland start test
 PACKAGES += clang libclang-rt-14-dev   # libFuzzer for make fuzz
+PACKAGES += syncthing   # notes on several machines: the sync engine of the end-to-end tests
+PACKAGES += mutter kwin-x11 xfwm4 weston xwayland   # the desktops' window managers and compositors of the end-to-end matrix
+PACKAGES += at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11   # the accessibility bus, read as a screen reader does
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Only libraries are suppressed (tests/*.supp), never code of ours.
@@ -74,7 +79,7 @@ test-x11: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen $(ASAN_ENV) \
 	  ctest -L headless --output-on-failure -j $(JOBS)
-	$(ASAN_ENV) tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 --output-on-failure'
+	$(ASAN_ENV) tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 -LE heavy --output-on-failure'
 
 # The threads under ThreadSanitizer: the headless tests, the fuzz corpus among them.
 build-tsan: deps
