@@ -58,6 +58,21 @@ bool MatchesLeftover(const char* name, const std::string& prefix, long* pid)
     return true;
 }
 
+// A new file with exactly the given mode; the umask may take bits away at
+// the creation, never add any, so the file is never wider than mode.
+int CreateWithMode(const char* path, mode_t mode)
+{
+    int fd = notesFileCreate(path, mode);
+    if (fd >= 0 && fchmod(fd, mode) != 0) {
+        int err = errno;
+        close(fd);
+        unlink(path);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 // Writes the pieces to fd one after the other, many in one call; 0 or the
 // errno of the failure.
 int WriteAll(int fd, const std::vector<std::string_view>& pieces)
@@ -94,7 +109,18 @@ int WriteAll(int fd, const std::vector<std::string_view>& pieces)
 
 }  // namespace
 
+namespace {
+
+int CreateFile(const char* path, mode_t mode)
+{
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+}
+
+}  // namespace
+
 int (*notesFileSync)(int fd) = fsync;
+int (*notesFileCreate)(const char* path, mode_t mode) = CreateFile;
+int (*notesFileLink)(const char* from, const char* to) = link;
 int (*renameNoReplace)(const char* from, const char* to) = RenameNoReplace;
 
 std::string FollowLinks(const std::string& path)
@@ -137,7 +163,13 @@ int CopyFile(const char* from, const char* to)
     int in = open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fstat(in, &st) != 0) {
+        int err = errno;
+        close(in);
+        return err;
+    }
+    int out = CreateWithMode(to, st.st_mode & 07777);
     if (out < 0) {
         int err = errno;
         close(in);
@@ -219,20 +251,21 @@ int WriteNotesFile(const std::string& file, const std::vector<std::string_view>&
     struct stat old;
     bool hadOld = lstat(file.c_str(), &old) == 0;
 
-    // open() rather than mkstemp() so that a new file gets the usual
-    // permissions (umask applies); an existing file keeps its own.
+    // A new file follows the umask; the temporary file of an existing one
+    // has that file's mode from its first byte, so it is never readable by
+    // anyone the notes file keeps out.
     std::string temp;
     int fd = -1;
+    bool keepMode = hadOld && S_ISREG(old.st_mode);
     for (int attempt = 0; fd < 0 && attempt < 100; attempt++) {
         temp = FreshName(file, ".tmp.");
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = keepMode ? CreateWithMode(temp.c_str(), old.st_mode & 07777)
+                      : notesFileCreate(temp.c_str(), 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
-    if (hadOld && S_ISREG(old.st_mode))
-        fchmod(fd, old.st_mode & 07777);
 
     int err = WriteAll(fd, pieces);
     if (!err && notesFileSync(fd) != 0)
@@ -250,7 +283,7 @@ int WriteNotesFile(const std::string& file, const std::vector<std::string_view>&
     std::string backupTemp;
     if (hadOld) {
         backupTemp = FreshName(backup, ".tmp.");
-        if (link(file.c_str(), backupTemp.c_str()) != 0) {
+        if (notesFileLink(file.c_str(), backupTemp.c_str()) != 0) {
             *backupErr = errno;
             if (CopyFile(file.c_str(), backupTemp.c_str()) == 0)
                 *backupErr = 0;

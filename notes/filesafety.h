@@ -3,6 +3,8 @@
 // unreadable file aside and removing what a killed save left behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,15 @@
 // Syncs one open file or folder to the disk; 0 or -1 with errno. Every sync
 // of a save goes through it, so that tests can see which files were synced.
 extern int (*notesFileSync)(int fd);
+
+// Creates a new file (O_CREAT | O_EXCL) for writing with the given mode, the
+// umask applying; a descriptor or -1 with errno. Every file a save creates
+// goes through it, so that tests can see each one from its first byte.
+extern int (*notesFileCreate)(const char* path, mode_t mode);
+
+// Makes to a second name of the file at from; 0 or -1 with errno. Tests
+// point it elsewhere to make the backup a copy.
+extern int (*notesFileLink)(const char* from, const char* to);
 
 // Renames from to to, never over an existing file; 0 or -1 with errno. Tests
 // point it elsewhere to make keeping a file aside fail.
@@ -27,8 +38,9 @@ std::string FreshName(const std::string& path, const char* suffix);
 // Syncs the folder that holds path, so that a rename in it is on the disk.
 void SyncFolderOf(const std::string& path);
 
-// Copies the file at from into a new file at to (which must not exist); 0 or
-// the errno of the first failure, with nothing left at to.
+// Copies the file at from into a new file at to (which must not exist) that
+// has from's mode from its first byte; 0 or the errno of the first failure,
+// with nothing left at to.
 int CopyFile(const char* from, const char* to);
 
 // Renames path to "<path>.unreadable", or the first free

@@ -59,7 +59,10 @@ Note::~Note()
 {
     TakeText(nullptr);
     delete pnd;
-    Modified();
+    // Only a note that was in the list leaves a change behind; one refused
+    // for want of a slot never was there.
+    if (pnl)
+        Modified();
 }
 
 void Note::TakeText(char* text)

@@ -124,6 +124,23 @@ TEST_F(AutosaveTest, DelayIsTakenTo16Bits)
     }
 }
 
+// A note refused because every slot is taken changes nothing on disk: the
+// countdown stays as it was.
+TEST_F(AutosaveTest, RefusedNoteSchedulesNoSave)
+{
+    theSettings->SetLong(PI_AUTOSAVE_DELAY, 30);
+    MakeList(notesPath);
+    for (int i = 0; i < MAX_NOTES; i++)
+        ASSERT_EQ(list->NewBlank(), i);
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    ASSERT_EQ(autosaveCountdown, 0);
+    EXPECT_EQ(list->NewBlank(), NOTE_NONE);
+    EXPECT_EQ(autosaveCountdown, 0);
+    EXPECT_EQ(list->NewFromClipboard(), NOTE_NONE);
+    EXPECT_EQ(autosaveCountdown, 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"ERROR", "ERROR"}));
+}
+
 // A box shown by a save runs a message loop; a save asked for from inside it
 // waits for the running one and then runs once.
 class NestingSeam : public ScriptedSeam {

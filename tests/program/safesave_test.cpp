@@ -1,6 +1,7 @@
 // How a save puts the notes file on disk: the new file synced whole before
 // it replaces the old one, the folder synced after, the file's permissions
-// kept, and a symbolic link written through.
+// kept (and never wider on the way), and a symbolic link written through.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,20 +27,48 @@ int RecordSync(int fd)
     return fsync(fd);
 }
 
+// Every file a save creates, with its mode the moment it exists.
+struct Created {
+    std::string path;
+    mode_t mode;
+};
+
+std::vector<Created> created;
+
+int RecordCreate(const char* path, mode_t mode)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0)
+        created.push_back({path, st.st_mode & 07777});
+    return fd;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 class SafeSaveTest : public NotesTest {
 protected:
     void SetUp() override
     {
         NotesTest::SetUp();
         synced.clear();
+        created.clear();
         saved = notesFileSync;
     }
     void TearDown() override
     {
         notesFileSync = saved;
+        notesFileCreate = savedCreate;
+        notesFileLink = savedLink;
         NotesTest::TearDown();
     }
     int (*saved)(int) = nullptr;
+    int (*savedCreate)(const char*, mode_t) = notesFileCreate;
+    int (*savedLink)(const char*, const char*) = notesFileLink;
 };
 
 TEST_F(SafeSaveTest, NewFileIsSyncedWholeBeforeItReplacesTheOldAndTheFolderAfter)
@@ -71,6 +100,59 @@ TEST_F(SafeSaveTest, FileKeepsItsPermissions)
         struct stat st{};
         ASSERT_EQ(stat(notesPath.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+}
+
+// A private notes file stays private: a new file follows the umask, an
+// existing one keeps its mode, and no temporary file of a save (the backup's
+// copy among them) is ever readable by more people than the file it becomes.
+TEST_F(SafeSaveTest, NoFileOfASaveIsWiderThanTheNotesFile)
+{
+    struct Case {
+        mode_t umask;
+        mode_t existing;  // 0: no notes file yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {022, 0, 0644}, {022, 0644, 0644}, {022, 0600, 0600},
+        {077, 0, 0600}, {077, 0644, 0644}, {077, 0600, 0600},
+    };
+    int (*const links[])(const char*, const char*) = {savedLink, [](const char*, const char*) {
+                                                          errno = EPERM;
+                                                          return -1;
+                                                      }};
+    notesFileCreate = RecordCreate;
+    for (const Case& c : cases) {
+        for (auto link : links) {
+            SCOPED_TRACE("umask " + std::to_string(c.umask) + ", file " +
+                         std::to_string(c.existing) + (link == savedLink ? "" : ", backup copied"));
+            notesFileLink = link;
+            std::filesystem::remove(notesPath);
+            std::filesystem::remove(notesPath + ".bak");
+            if (c.existing) {
+                MakeList(notesPath);
+                ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+                std::filesystem::remove(notesPath + ".bak");
+                ASSERT_EQ(chmod(notesPath.c_str(), c.existing), 0);
+            }
+            mode_t before = umask(c.umask);
+            created.clear();
+            MakeList(notesPath);
+            DisplayOf(list->notes[list->NewBlank()])->Edit("private");
+            int first = list->Save(notesPath.c_str());
+            int second = list->Save(notesPath.c_str());
+            umask(before);
+            ASSERT_EQ(first, 1);
+            ASSERT_EQ(second, 1);
+
+            EXPECT_EQ(ModeOf(notesPath), c.expected);
+            EXPECT_EQ(ModeOf(notesPath + ".bak"), c.expected);
+            EXPECT_GE(created.size(), 2u);
+            for (const Created& file : created)
+                EXPECT_EQ(file.mode & ~c.expected, 0u) << file.path << " was created " << std::oct
+                                                       << file.mode;
+            EXPECT_TRUE(seam->boxes.empty());
+        }
     }
 }
 
