@@ -43,9 +43,22 @@ void AutosaveSaving()
     autosaveCountdown = 0;
 }
 
-void AutosaveFailed()
+void AutosaveFailed(bool retry)
 {
     changePending = true;
+    if (retry)
+        AutosaveChanged();
+}
+
+namespace {
+
+std::atomic<bool> halted{false};
+
+}  // namespace
+
+bool SavesHalted()
+{
+    return halted;
 }
 
 namespace {
@@ -53,17 +66,20 @@ namespace {
 // Sent by the counting thread to the object window when the countdown ran
 // out; the result is the NotesWrite to write (owned by the receiver), or NULL.
 const ULONG WM_AUTOSAVE = WM_USER + 1;
-// Posted by the counting thread when it has written: the result is told.
+// Posted by the counting thread when it has written: an automatic save's
+// result is told, and a save waiting for its write wakes.
 const ULONG WM_AUTOSAVE_WRITTEN = WM_USER + 2;
 const char* const AUTOSAVE_CLASS = "jotta.wc.autosave";
 const ULONG AUTOSAVE_STACK = 32768;
 
 struct AutosaveState {
-    std::mutex mutex;                 // guards stop, writing and written
-    std::condition_variable wake;     // cuts the thread's second short on stop
+    std::mutex mutex;                 // guards stop, writing, written, job and jobDone
+    std::condition_variable wake;     // cuts the thread's second short on stop or a job
     std::condition_variable done;     // a background write has ended
     bool writing = false;             // bytes were handed to the thread, not yet on disk
-    std::unique_ptr<NotesWrite> written;  // a write ended whose result is not told yet
+    std::unique_ptr<NotesWrite> written;  // an automatic write ended, its result not told yet
+    NotesWrite* job = nullptr;        // another save's write for the thread, not taken yet
+    bool jobDone = true;              // that write has ended
     bool stop = false;                // the thread is to end
     std::atomic<bool> stopping{false};  // no save may start any more
     std::atomic<bool> held{true};     // start-up has not reached the message loop yet
@@ -118,6 +134,41 @@ void WriteInBackground(HWND hwnd, NotesWrite* job)
     WinPostMsg(hwnd, WM_AUTOSAVE_WRITTEN, nullptr, nullptr);
 }
 
+// Runs on the counting thread: the write of a save that waits for it.
+void WriteJob(std::unique_lock<std::mutex>& lock)
+{
+    NotesWrite* job = state.job;
+    HWND hwnd = state.hwnd;
+    lock.unlock();
+    WriteNotes(*job);
+    lock.lock();
+    state.job = nullptr;
+    state.jobDone = true;
+    state.writing = false;
+    state.done.notify_all();
+    WinPostMsg(hwnd, WM_AUTOSAVE_WRITTEN, nullptr, nullptr);
+}
+
+bool Locked(bool (*test)())
+{
+    std::lock_guard lock(state.mutex);
+    return test();
+}
+
+// Serves the user-interface thread's messages until test() holds. Only the
+// messages of our own window are taken from the queue: everything a note or
+// the list was sent is answered, Qt paints, and the commands posted meanwhile
+// wait in the queue for the save to end. The counting thread posts to our
+// window after every write, so the loop always wakes.
+void ServeUntil(bool (*test)())
+{
+    QMSG qmsg;
+    while (!Locked(test) && state.hwnd) {
+        if (WinGetMsg(hab, &qmsg, state.hwnd, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+}
+
 MRESULT AutosaveWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
@@ -138,7 +189,12 @@ void AutosaveThread(ULONG)
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     std::unique_lock lock(state.mutex);
     for (;;) {
-        state.wake.wait_for(lock, std::chrono::seconds(1), [] { return state.stop; });
+        state.wake.wait_for(lock, std::chrono::seconds(1),
+                            [] { return state.stop || state.job; });
+        if (state.job) {
+            WriteJob(lock);
+            continue;
+        }
         if (state.stop)
             break;
         if (state.held)
@@ -188,12 +244,44 @@ void ReleaseAutosave()
     state.held = false;
 }
 
-std::unique_ptr<NotesWrite> AwaitAutosaveWrite()
+std::unique_ptr<NotesWrite> AwaitAutosaveWrite(SaveWait how)
 {
+    if (how == SaveWait::Serving)
+        ServeUntil([] { return !state.writing; });
     std::unique_lock lock(state.mutex);
     // The write needs nothing of this thread, so it cannot wait for it.
     state.done.wait(lock, [] { return !state.writing; });
     return std::move(state.written);
+}
+
+void WriteOffThread(NotesWrite& w, SaveWait how)
+{
+    {
+        std::lock_guard lock(state.mutex);
+        if (how == SaveWait::Blocking || !state.running || state.stop || !state.hwnd) {
+            how = SaveWait::Blocking;
+        } else {
+            state.job = &w;
+            state.jobDone = false;
+            state.writing = true;
+        }
+    }
+    if (how == SaveWait::Blocking) {
+        WriteNotes(w);
+        return;
+    }
+    state.wake.notify_all();
+    ServeUntil([] { return state.jobDone; });
+    // Our window gone meanwhile (the autosave stopped): the thread took the
+    // job before it ended.
+    std::unique_lock lock(state.mutex);
+    state.done.wait(lock, [] { return state.jobDone; });
+}
+
+void HaltSaves()
+{
+    halted = true;
+    state.stopping = true;
 }
 
 void StopAutosave()

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "notes/autosave.h"
 #include "pm.h"
 
 class Note;
@@ -84,12 +85,15 @@ public:
     OutputDialog* pod = nullptr;      // the output dialog object, owned
 
 private:
-    enum class SaveKind { Normal, ForExit };
+    // Who asked for a save, in the order of what its result tells.
+    enum class SaveKind { Automatic, Normal, ForExit };
     int SaveGuarded(const char* path, SaveKind kind);
     // Fetches the notes and makes the file's bytes; no disk.
     void Serialize(const char* path, NotesWrite& w);
     int Report(const NotesWrite& w, SaveKind kind);
+    void ReportBackup(const NotesWrite& w, SaveKind kind);
     int SaveNow(const char* path, SaveKind kind);
+    SaveWait Wait() const;
     void Defer(const char* path, SaveKind kind);
     void RunDeferred();
     // Loads the notes file; true when a file that could not be read whole was
@@ -103,7 +107,9 @@ private:
     bool saving = false;              // a save is running (it may show a box)
     bool saveDeferred = false;        // a save was asked for while one ran
     std::string deferredPath;         // where the deferred save goes
-    bool exitDeferred = false;        // the exit was asked for while a save ran
+    SaveKind deferredKind = SaveKind::Automatic;  // the most telling of the saves deferred
+    bool withoutDisplay = false;      // the display is gone: no save serves messages
+    bool failureTold = false;         // a failed save was told and none has succeeded since
     std::string spareBytes;           // the last save's byte buffer, to be filled again
     std::string blockedPath;          // an unreadable file that could not be kept aside
     int blockedErr = 0;               // why it could not

@@ -197,12 +197,13 @@ int NoteList::SaveForExit(const char* path)
 
 // A running save is past its disk work when it waits in a box, and the
 // process ends with that box open: it is dropped together with the saves
-// it would have run after it.
+// it would have run after it. Nothing waits for messages any more.
 int NoteList::SaveWithoutDisplay(const char* path)
 {
     saving = false;
     saveDeferred = false;
-    exitDeferred = false;
+    deferredKind = SaveKind::Automatic;
+    withoutDisplay = true;
     return SaveGuarded(path, SaveKind::ForExit);
 }
 
@@ -281,18 +282,19 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
 }
 
 // Tells the result of a write on the user-interface thread; 1 when it was
-// written (or, on the exit path, the user chose to exit anyway).
+// written (or, on the exit path, the user chose to exit anyway). A failed
+// automatic save says so once, not at every try after it.
 int NoteList::Report(const NotesWrite& w, SaveKind kind)
 {
     if (w.err == 0) {
-        if (w.backupErr) {
-            std::string backup = w.file + ".bak";
-            ErrorBox("RENAME ERROR", "Could not rename file '%s' to '%s' (Error %d)", w.path.c_str(),
-                     BaseName(backup.c_str()), w.backupErr);
-        }
+        failureTold = false;
+        if (w.backupErr)
+            ReportBackup(w, kind);
         return 1;
     }
-    AutosaveFailed();
+    // A file that could not be kept aside was told at the start and will not
+    // become writable during this run; only the exit asks again.
+    AutosaveFailed(!w.blocked);
     if (kind == SaveKind::ForExit) {
         std::string text(w.path.size() + 256, '\0');
         int n = std::snprintf(text.data(), text.size(), SAVE_FAILED_TEXT, w.path.c_str(),
@@ -302,40 +304,56 @@ int NoteList::Report(const NotesWrite& w, SaveKind kind)
         return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "FILE ERROR", 0,
                              MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_OK;
     }
-    // A file that could not be kept aside was told at the start; only the
-    // exit asks again.
-    if (!w.blocked)
+    if (!w.blocked && (kind != SaveKind::Automatic || !failureTold))
         ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, w.path.c_str(), static_cast<long>(w.err));
+    failureTold = true;
     return 0;
+}
+
+// The notes are on disk, but the old file did not become the backup. On the
+// exit path that must not hold the end: it is told on standard error.
+void NoteList::ReportBackup(const NotesWrite& w, SaveKind kind)
+{
+    std::string backup = w.file + ".bak";
+    void (*tell)(const char*, const char*, ...) = kind == SaveKind::ForExit ? ErrorNote : ErrorBox;
+    tell("RENAME ERROR", "Could not rename file '%s' to '%s' (Error %d)", w.path.c_str(),
+         BaseName(backup.c_str()), w.backupErr);
 }
 
 int NoteList::SaveNow(const char* path, SaveKind kind)
 {
     NotesWrite w;
     Serialize(path, w);
-    WriteNotes(w);
+    WriteOffThread(w, Wait());
     int ok = Report(w, kind);
     spareBytes.swap(w.bytes);
     return ok;
 }
 
+SaveWait NoteList::Wait() const
+{
+    return withoutDisplay ? SaveWait::Blocking : SaveWait::Serving;
+}
+
+// A save asked for while one runs; of several, the one that tells the most
+// is run (an exit over a command over an automatic save).
 void NoteList::Defer(const char* path, SaveKind kind)
 {
     saveDeferred = true;
     deferredPath = path ? path : "";
-    if (kind == SaveKind::ForExit)
-        exitDeferred = true;
+    if (kind > deferredKind)
+        deferredKind = kind;
 }
 
-// The saves asked for while one ran, in the order they came; an exit among
-// them ends the program once its save has gone through.
+// The saves asked for while one ran, once it has ended; an exit among them
+// ends the program once its save has gone through.
 void NoteList::RunDeferred()
 {
     while (saveDeferred) {
         saveDeferred = false;
         std::string current = deferredPath;
-        SaveKind kind = exitDeferred ? SaveKind::ForExit : SaveKind::Normal;
-        exitDeferred = false;
+        SaveKind kind = deferredKind;
+        deferredKind = SaveKind::Automatic;
         if (SaveNow(current.c_str(), kind) && kind == SaveKind::ForExit) {
             // The loop is woken to end.
             quit = 1;
@@ -345,20 +363,22 @@ void NoteList::RunDeferred()
 }
 
 // Runs one save, or defers it when a save is already running (it may be
-// waiting in a message box); the deferred save runs once the running one
-// ends, and an exit asked for meanwhile is carried out after it. An automatic
-// save still writing in the background is finished first.
+// waiting in a message box or for the disk); the deferred save runs once the
+// running one ends, and an exit asked for meanwhile is carried out after it.
+// An automatic save still writing in the background is finished first.
 int NoteList::SaveGuarded(const char* path, SaveKind kind)
 {
     autosaveCountdown = 0;
+    if (SavesHalted())
+        return 0;
     if (saving) {
         Defer(path, kind);
         // The exit must not go ahead before the notes are written.
         return kind == SaveKind::ForExit ? 0 : 1;
     }
     saving = true;
-    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite()) {
-        Report(*written, SaveKind::Normal);
+    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite(Wait())) {
+        Report(*written, SaveKind::Automatic);
         spareBytes.swap(written->bytes);
     }
     int result = SaveNow(path, kind);
@@ -370,8 +390,10 @@ int NoteList::SaveGuarded(const char* path, SaveKind kind)
 std::unique_ptr<NotesWrite> NoteList::PrepareAutosave(const char* path)
 {
     autosaveCountdown = 0;
+    if (SavesHalted())
+        return nullptr;
     if (saving) {
-        Defer(path, SaveKind::Normal);
+        Defer(path, SaveKind::Automatic);
         return nullptr;
     }
     auto w = std::make_unique<NotesWrite>();
@@ -383,11 +405,11 @@ void NoteList::AutosaveWritten(NotesWrite& w)
 {
     spareBytes.swap(w.bytes);
     if (saving) {
-        Report(w, SaveKind::Normal);
+        Report(w, SaveKind::Automatic);
         return;
     }
     saving = true;
-    Report(w, SaveKind::Normal);
+    Report(w, SaveKind::Automatic);
     RunDeferred();
     saving = false;
 }
