@@ -22,6 +22,11 @@ MRESULT NoteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_SIZE:
         pnd->SizeEditor(SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
         break;
+    case WM_MOVE:
+        // Moved by the user (its title bar, the window manager): the new
+        // place is a change like any other.
+        pnd->SetModified(TRUE);
+        break;
     case WM_ACTIVATE:
         pnd->Activated(SHORT1FROMMP(mp1) != 0);
         return MRFROMLONG(0);

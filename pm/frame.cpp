@@ -160,6 +160,7 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return activate(hwnd, mp1, mp2);
     case WM_MINMAXFRAME:
     case WM_SAVEAPPLICATION:
+    case WM_MOVE:
         return passToClient(hwnd, msg, mp1, mp2);
     case WM_SYSCOMMAND:
         return sysCommand(hwnd, SHORT1FROMMP(mp1));

@@ -361,7 +361,7 @@ void topLevelChangedByUser(Window* w)
     }
     if (w->minimized)
         return;
-    LONG oldcx = w->cx, oldcy = w->cy;
+    LONG oldx = w->x, oldy = w->y, oldcx = w->cx, oldcy = w->cy;
     // Qt reporting the rectangle it was given is no change: a limited
     // window keeps the position and size it was given.
     if (widget->geometry() != toQt(w))
@@ -372,6 +372,9 @@ void topLevelChangedByUser(Window* w)
         syncChildren(w);
     }
     sendSize(w, oldcx, oldcy);
+    // A window the user moved is told so (a frame tells its client).
+    if ((w = win(hwnd)) && (w->x != oldx || w->y != oldy))
+        callProc(w, WM_MOVE, nullptr, nullptr);
 }
 
 // The window manager maximized or unmaximized a window (its keys, its menu):

@@ -27,6 +27,44 @@ std::string FileBytes(const std::string& path)
 
 class FatalTest : public NotelistTest {};
 
+// The fatal box stays open as long as the user leaves it; meanwhile the
+// messages of other threads are served, the automatic save's among them.
+class LingeringSeam : public ScriptedSeam {
+public:
+    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
+    {
+        std::string path = theSettings->GetString(PI_FILES_NOTES);
+        bool written = PumpUntil([&] { return std::filesystem::exists(path); },
+                                 std::chrono::milliseconds(3500));
+        std::fprintf(stderr, "BOX{%s}{%s} %s\n", caption ? caption : "", text ? text : "",
+                     written ? "a save got through" : "nothing saved");
+        return ScriptedSeam::MessageBox(owner, text, caption, style);
+    }
+};
+
+// A note made before any note window exists, with a stored look that is not
+// there: the fatal box of the first window's look. The note is in the list
+// without a window while the box is open; no save may write it.
+TEST_F(FatalTest, NoSaveRunsBehindTheBox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LingeringSeam lingering;
+            delete theNoteDisplayFactory;
+            theNoteDisplayFactory = nullptr;
+            theSettings->SetLong(PI_NOTE_DISPLAYTYPE, 1);
+            theSettings->SetBinary(PI_NOTE_DISPLAYDATA, nullptr, 0);
+            theSettings->SetLong(PI_AUTOSAVE_DELAY, 1);
+            list->Modified();
+            list->NewBlank();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(255), "BOX\\{NoteDisplayTemplate_1\\}\\{pv == NULL\\} nothing saved");
+    EXPECT_FALSE(std::filesystem::exists(notesPath));
+    EXPECT_FALSE(std::filesystem::exists(notesPath + ".bak"));
+}
+
 TEST_F(FatalTest, EachCheckShowsItsBoxAndEndsWithoutSaving)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
