@@ -1,5 +1,5 @@
 // pm's own window classes, registered once per process.
-#include "core.h"
+#include "accessible.h"
 
 namespace pm {
 
@@ -9,6 +9,7 @@ void registerAllSystemClasses()
     registerControlClasses();
     registerMenuClasses();
     registerDialogClasses();
+    installAccessibility();
 }
 
 }  // namespace pm

@@ -2,6 +2,7 @@
 // run by a modal loop of the thread's own messages until it is dismissed.
 // A dialog has no class of its own: it is a frame whose procedure is the
 // dialog procedure, with the frame's own kept for default processing.
+#include "accessible.h"
 #include "process.h"
 
 #include <QApplication>
@@ -222,6 +223,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     createItems(hwnd, t, du, origin);
     if (!(w = win(hwnd)))
         return NULLHANDLE;
+    labelDialogControls(w);
     installKeyFilter(w);
 
     HWND focus = firstTabStop(hwnd);

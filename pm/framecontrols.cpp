@@ -1,6 +1,7 @@
 // The frame's buttons: the system-menu button (FID_SYSMENU), which opens the
 // menu of window commands, and the minimize/maximize control (FID_MINMAX),
 // one window holding both buttons. Each posts WM_SYSCOMMAND to its frame.
+#include "accessible.h"
 #include "frames.h"
 
 #include <QMenu>
@@ -120,14 +121,9 @@ private:
 USHORT MinMaxWidget::commandAt(const QPoint& pos)
 {
     Window* frame = ownerFrame(this);
-    FrameData* fd = frameData(frame);
-    if (!fd || !rect().contains(pos))
+    if (!frame || !rect().contains(pos))
         return 0;
-    std::vector<USHORT> buttons;
-    if (fd->flCreateFlags & FCF_MINBUTTON)
-        buttons.push_back(SC_MINIMIZE);
-    if (fd->flCreateFlags & FCF_MAXBUTTON)
-        buttons.push_back(frame->maximized ? SC_RESTORE : SC_MAXIMIZE);
+    std::vector<USHORT> buttons = minMaxCommands(frame);
     if (buttons.empty())
         return 0;
     size_t i = static_cast<size_t>(pos.x()) * buttons.size() / static_cast<size_t>(width());
@@ -181,6 +177,17 @@ MRESULT ControlWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 }
 
 }  // namespace
+
+std::vector<USHORT> minMaxCommands(Window* frame)
+{
+    FrameData* fd = frameData(frame);
+    std::vector<USHORT> buttons;
+    if (fd && (fd->flCreateFlags & FCF_MINBUTTON))
+        buttons.push_back(SC_MINIMIZE);
+    if (fd && (fd->flCreateFlags & FCF_MAXBUTTON))
+        buttons.push_back(frame->maximized ? SC_RESTORE : SC_MAXIMIZE);
+    return buttons;
+}
 
 void registerFrameControlClasses()
 {

@@ -1,6 +1,7 @@
 // The Qt widget of a frame: a frameless top-level window that draws its own
 // border. Dragging the sizing border or the title bar moves and sizes the
 // window through the window manager when it can, else by following the mouse.
+#include "accessible.h"
 #include "frames.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -71,6 +73,13 @@ void FrameWidget::showEvent(QShowEvent* e)
         return;
     prepareTaskbarStateForMap(f, shownBefore);
     shownBefore = true;
+}
+
+void FrameWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (Window* f = frameOfWidget(this); f && e->type() == QEvent::WindowTitleChange)
+        frameRetitled(f);
 }
 
 Qt::Edges FrameWidget::edgesAt(const QPoint& pos)

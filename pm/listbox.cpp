@@ -1,6 +1,7 @@
 // The list box (WC_LISTBOX) on Qt's list widget. The entries live in the
 // widget; each keeps the bytes it was given, shown through textFromBytes,
 // and a pointer-sized item handle.
+#include "accessible.h"
 #include "controls.h"
 
 #include <QKeyEvent>
@@ -216,6 +217,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
                                        : QAbstractItemView::SingleSelection);
     view->setUniformItemSizes(true);
     applyFocusPolicy(view, w->style);
+    nameAfterFrame(w, view);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [hwnd](const QItemSelection&, const QItemSelection&) {
                          ListBoxState* s = listBox(hwnd);

@@ -7,6 +7,7 @@
 // in UTF-16 units as Qt counts them, with a line break counting as one
 // whatever the export format makes of it (CR LF or LF). Byte counts (import,
 // export, format text length) are those of the exported UTF-8 text.
+#include "accessible.h"
 #include "controls.h"
 #include "process.h"
 
@@ -668,6 +669,7 @@ QWidget* makeWidget(Window* w, QWidget* parent)
     view->setReadOnly((w->style & MLS_READONLY) != 0);
     view->setUpdatesEnabled(s->refreshOff == 0);
     applyFocusPolicy(view, w->style);
+    nameAfterFrame(w, view);
     s->view = view;
     s->layout->view = view;
     QObject::connect(view, &QPlainTextEdit::cursorPositionChanged, view, [hwnd = w->hwnd] {
