@@ -1,16 +1,14 @@
 // What a screen reader learns of pm's windows through Qt's accessibility
 // interfaces: the role and name of each window kind, renaming at a retitle,
 // the frame buttons' press action and dialog labels.
-#include <gtest/gtest.h>
+#include "frames_spy.h"
 
-#include "pm.h"
 #include "pm/core.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -40,7 +38,8 @@ const DLGTEMPLATEDEF findDlg = {FindDlg, "Find", 64, 62, 300, 102, FCF_TITLEBAR 
 const DLGTEMPLATEDEF* const dialogsTable[] = {&findDlg};
 const RESOURCETABLE resources = {nullptr, 0, nullptr, 0, dialogsTable, 1, nullptr, 0};
 
-void flush()
+// Serves Qt's events and dispatches the posted messages (the frame buttons post).
+void dispatchPosted()
 {
     QMSG q;
     while (WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE))
@@ -48,17 +47,7 @@ void flush()
     QCoreApplication::processEvents();
 }
 
-bool waitFor(const std::function<bool()>& cond)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < deadline) {
-        flush();
-        if (cond())
-            return true;
-        DosSleep(20);
-    }
-    return cond();
-}
+bool waitFor(const std::function<bool()>& cond) { return spy::waitFor(cond, 15, dispatchPosted); }
 
 QAccessibleInterface* ifaceOf(HWND hwnd)
 {
@@ -89,13 +78,13 @@ protected:
         WinSendMsg(listBox, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
         dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, DialogModule, FindDlg, nullptr);
         ASSERT_NE(dialog, NULLHANDLE);
-        flush();
+        dispatchPosted();
     }
     void TearDown() override
     {
         for (HWND f : {dialog, list, bare, note})
             WinDestroyWindow(f);
-        flush();
+        dispatchPosted();
     }
 
     static HWND makeFrame(ULONG fcf, const char* title, HWND* client)
@@ -172,7 +161,7 @@ TEST_F(AccessibleTest, EachWindowKindHasItsRoleAndName)
 TEST_F(AccessibleTest, RetitleRenamesFrameTitleBarAndEditor)
 {
     ASSERT_TRUE(WinSetWindowText(note, "Groceries"));
-    flush();
+    dispatchPosted();
     EXPECT_EQ(nameOf(ifaceOf(note)).toStdString(), "Groceries");
     EXPECT_EQ(nameOf(ifaceOf(WinWindowFromID(note, FID_TITLEBAR))).toStdString(), "Groceries");
     EXPECT_EQ(nameOf(ifaceOf(editor)).toStdString(), "Groceries");
@@ -205,7 +194,7 @@ TEST_F(AccessibleTest, FrameButtonsPressLikeAClick)
     ASSERT_TRUE(waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
         << "no system menu opened";
     QApplication::activePopupWidget()->close();
-    flush();
+    dispatchPosted();
 }
 
 }  // namespace

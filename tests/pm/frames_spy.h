@@ -96,13 +96,14 @@ inline void flush()
         WinPeekMsg(1, &q, static_cast<HWND>(0xFFFE0004), WM_USER + 7, WM_USER + 7, PM_NOREMOVE);
 }
 
-// Waits, serving events, until the condition holds or a generous deadline
-// passes; returns whether it held.
-inline bool waitFor(const std::function<bool()>& cond, int seconds = 15)
+// Waits, serving events (by default without taking posted messages), until
+// the condition holds or a generous deadline passes; returns whether it held.
+inline bool waitFor(const std::function<bool()>& cond, int seconds = 15,
+                    const std::function<void()>& serve = flush)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        flush();
+        serve();
         if (cond())
             return true;
         DosSleep(20);
