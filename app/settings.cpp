@@ -111,7 +111,9 @@ void StringProfileItem::SetDefault()
 void StringProfileItem::Load(HINI hini)
 {
     ULONG size = 0;
-    if (!PrfQueryProfileSize(hini, application, key, &size))
+    // Missing, or there but unreadable (size 0: a text has at least its NUL):
+    // the default stays.
+    if (!PrfQueryProfileSize(hini, application, key, &size) || size == 0)
         return;
     // One byte more than asked for, zeroed, so the buffer always ends in NUL.
     std::vector<char> buffer(size_t(size) + 1, '\0');
@@ -156,8 +158,13 @@ void BinaryProfileItem::Load(HINI hini)
         data = block;
         size = read;
     } else {
+        // There but unreadable (a damaged line) is no record, yet not a missing
+        // one either: one byte, the size of no record, so that its reader takes
+        // the defaults as for a record of the wrong size.
         delete[] block;
-        SetDefault();
+        delete[] data;
+        data = new unsigned char[1]();
+        size = 1;
     }
 }
 

@@ -13,6 +13,11 @@
 //
 // PrfQueryProfileData with a buffer shorter than the value copies nothing
 // and returns FALSE: a partial value is never mistaken for a whole one.
+//
+// A key whose value does not parse (a damaged line) is there but cannot be
+// read: PrfQueryProfileSize finds it with a size of 0, PrfQueryProfileData
+// and PrfQueryProfileString answer as for a missing key, and the file loses
+// the line at the next write. So a reader can tell damage from absence.
 
 #include "pm.h"
 
@@ -31,7 +36,7 @@
 
 namespace {
 
-enum class ValueForm { Text, Bytes };
+enum class ValueForm { Text, Bytes, Unreadable };
 
 struct ProfileKey {
     std::string name;
@@ -93,6 +98,13 @@ ProfileKey* findKey(Profile& p, const char* app, const char* key)
         if (k.name == key)
             return &k;
     return nullptr;
+}
+
+// The key when its value can be read; a damaged one counts as missing.
+ProfileKey* findReadableKey(Profile& p, const char* app, const char* key)
+{
+    ProfileKey* k = findKey(p, app, key);
+    return k && k->form != ValueForm::Unreadable ? k : nullptr;
 }
 
 // ---- writing the file ---------------------------------------------------------
@@ -192,7 +204,8 @@ std::string fileText(const Profile& p)
             out += '\n';
         out += "[" + nameText(a.name, ']') + "]\n";
         for (const ProfileKey& k : a.keys)
-            out += nameText(k.name, '=') + " = " + valueText(k) + "\n";
+            if (k.form != ValueForm::Unreadable)
+                out += nameText(k.name, '=') + " = " + valueText(k) + "\n";
     }
     return out;
 }
@@ -424,8 +437,12 @@ void parseProfile(Profile& p, const std::string& text)
             k.name = trimmed(line, i, eq);
             i = eq;
         }
-        if (k.name.empty() || !parseValue(line, i + 1, k))
+        if (k.name.empty())
             continue;
+        if (!parseValue(line, i + 1, k)) {
+            k.bytes.clear();
+            k.form = ValueForm::Unreadable;
+        }
         storeKey(*current, std::move(k));
     }
 }
@@ -567,7 +584,7 @@ BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,
         return FALSE;
     std::lock_guard lock(profilesMutex);
     Profile* p = findProfile(hini);
-    ProfileKey* k = p ? findKey(*p, pszApp, pszKey) : nullptr;
+    ProfileKey* k = p ? findReadableKey(*p, pszApp, pszKey) : nullptr;
     if (!k || k->bytes.size() > *pulBufferLength || (!pBuffer && !k->bytes.empty())) {
         *pulBufferLength = 0;
         return FALSE;
@@ -588,7 +605,7 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
     if (pszApp && pszKey) {
         std::lock_guard lock(profilesMutex);
         Profile* p = findProfile(hini);
-        if (ProfileKey* k = p ? findKey(*p, pszApp, pszKey) : nullptr) {
+        if (ProfileKey* k = p ? findReadableKey(*p, pszApp, pszKey) : nullptr) {
             // The text ends at the first NUL, or with the value.
             text = k->bytes.substr(0, k->bytes.find('\0'));
             found = true;
@@ -615,7 +632,7 @@ LONG PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault)
     {
         std::lock_guard lock(profilesMutex);
         Profile* p = findProfile(hini);
-        ProfileKey* k = p ? findKey(*p, pszApp, pszKey) : nullptr;
+        ProfileKey* k = p ? findReadableKey(*p, pszApp, pszKey) : nullptr;
         if (!k)
             return sDefault;
         text = k->bytes.substr(0, k->bytes.find('\0'));

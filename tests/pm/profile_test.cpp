@@ -278,14 +278,26 @@ TEST_F(ProfileTest, DamagedFileGivesWhatCanBeRead)
     EXPECT_STREQ(buffer, "kept");
     EXPECT_EQ(queryData(hini, "Good", "Bytes"), std::string("\x01\x02\xff"));
     ULONG size;
-    for (const char* key : {"NoEquals", "BadHex", "OddHex", "Unquoted", "Unterminated",
-                            "BadEscape", "Trailing"})
-        EXPECT_FALSE(PrfQueryProfileSize(hini, "Good", key, &size)) << key;
+    EXPECT_FALSE(PrfQueryProfileSize(hini, "Good", "NoEquals", &size));
+    // A key whose value does not parse is there, but reads as a missing one.
+    for (const char* key : {"BadHex", "OddHex", "Unquoted", "Unterminated", "BadEscape", "Trailing"}) {
+        size = 99;
+        EXPECT_TRUE(PrfQueryProfileSize(hini, "Good", key, &size)) << key;
+        EXPECT_EQ(size, 0u) << key;
+        ULONG got = sizeof buffer;
+        EXPECT_FALSE(PrfQueryProfileData(hini, "Good", key, buffer, &got)) << key;
+        EXPECT_EQ(PrfQueryProfileString(hini, "Good", key, "dflt", buffer, sizeof buffer), 5u) << key;
+        EXPECT_STREQ(buffer, "dflt") << key;
+        EXPECT_EQ(PrfQueryProfileInt(hini, "Good", key, 7), 7) << key;
+    }
     EXPECT_FALSE(PrfQueryProfileSize(hini, "Broken", "Lost", &size));
     EXPECT_FALSE(PrfQueryProfileSize(hini, "Good", "Lost", &size));
     EXPECT_EQ(PrfQueryProfileInt(hini, "Other", "Number", 0), 6);
     EXPECT_EQ(PrfQueryProfileString(hini, "Other", "Last", "", buffer, sizeof buffer), 22u);
+    // The next write leaves the damaged lines out.
+    EXPECT_TRUE(PrfWriteProfileString(hini, "Other", "Number", "7"));
     PrfCloseProfile(hini);
+    EXPECT_EQ(readFile(path).find("BadHex"), std::string::npos);
 }
 
 TEST_F(ProfileTest, RandomBytesNeverCrash)

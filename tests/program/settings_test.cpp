@@ -13,7 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "app/app.h"
 #include "app/settings.h"
+#include "notedisplay/notedisplayfactory.h"
+#include "notedisplay/notedisplaytemplate.h"
+#include "notelist/notelistdisplay_1.h"
+#include "notelist/notelistdisplayfactory.h"
+#include "seam.h"
 
 namespace {
 
@@ -328,6 +334,66 @@ TEST_F(SettingsTest, StringsWithAnyBytesSurviveARun)
     auto settings = open();
     EXPECT_STREQ(settings->GetString(PI_FILES_NOTES), path);
     EXPECT_STREQ(settings->GetString(PI_FIND_TEXT), "");
+}
+
+}  // namespace
+
+namespace {
+
+// One damaged character in a stored look: the value no longer parses. Both
+// windows then take their built-in look; only a missing record is the fatal
+// "pv == NULL" (and "pnldd == NULL") of display type 1.
+struct DamagedLook {
+    const char* name;
+    const char* value;   // as written after "DisplayData = "
+};
+
+const DamagedLook damagedLooks[] = {
+    {"bad_digit", "hex:2c01000g"},
+    {"odd_digits", "hex:2c0"},
+    {"no_prefix", "hax:2c010000"},
+    {"prefix_lost", "2c010000"},
+    {"open_quote", "\"2c010000"},
+    {"bad_escape", "\"\\q\""},
+    {"trailing_junk", "\"x\" y"},
+};
+
+class DamagedDisplayData : public SettingsTest, public ::testing::WithParamInterface<DamagedLook> {};
+
+TEST_P(DamagedDisplayData, GivesTheBuiltInLooksNotTheFatalBox)
+{
+    std::string damaged = std::string("DisplayData = ") + GetParam().value + "\n";
+    std::string file = replaced(kDefaultFile, "[Note]\nDisplayType = hex:00000000\nDisplayData = hex:\n",
+                                "[Note]\nDisplayType = hex:01000000\n" + damaged);
+    file = replaced(file, "[Notelist]\nDisplayType = hex:00000000\nDisplayData = hex:\n",
+                    "[Notelist]\nDisplayType = hex:01000000\n" + damaged);
+    writeIni(withVersion("2", file));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedSeam seam;
+            theSettings = open().release();
+            NoteDisplayFactory notes;
+            NotelistDisplayFactory list;
+            bool builtIn = static_cast<NoteDisplayTemplate_1*>(notes.pndt)->swp.x == 300 && list.pnldd &&
+                           list.pnldd->swp.cx == 150;
+            std::exit(builtIn && seam.boxes.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DamagedDisplayData, ::testing::ValuesIn(damagedLooks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A damaged text or number keeps its default, as a missing one does.
+TEST_F(SettingsTest, DamagedTextAndNumberKeepTheirDefaults)
+{
+    std::string file = replaced(kDefaultFile, "Notes = \"jotta.nld\"", "Notes = \"other.nld");
+    file = replaced(file, "Delay = hex:0a000000", "Delay = hex:0a00000");
+    writeIni(withVersion("2", file));
+    auto settings = open();
+    EXPECT_STREQ(settings->GetString(PI_FILES_NOTES), "jotta.nld");
+    EXPECT_EQ(settings->GetLong(PI_AUTOSAVE_DELAY), 10);
 }
 
 }  // namespace
