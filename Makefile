@@ -37,13 +37,20 @@ run: build
 	mkdir -p $(BUILD)/run && cd $(BUILD)/run && \
 	  { $(abspath $(BUILD))/palette/jotta-palette & $(abspath $(BUILD))/jotta; kill $$! 2>/dev/null; }
 
-.PHONY: install package
+# make install and make package build only what they install, in a folder of
+# their own: no tests, benchmarks or fuzz corpus.
+.PHONY: install package build-package
 PREFIX ?= /usr/local
-install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+PACKAGE_BUILD ?= build-package
+build-package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOTTA_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 
-package: build
-	cd $(BUILD) && cpack
+install: build-package
+	DESTDIR=$(DESTDIR) cmake --install $(PACKAGE_BUILD) --prefix $(PREFIX)
+
+package: build-package
+	cd $(PACKAGE_BUILD) && cpack
 
 test: build test-headless test-x11 test-asan test-tsan
 
@@ -119,4 +126,4 @@ bench: build bench-deps
 	cd $(BUILD) && for b in bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -243,7 +243,7 @@ constexpr DLGTEMPLATEDEF findDialog = dialog(ID_FIND_DLG, "Find", 64, 62, 300, 1
 
 constexpr DLGITEMDEF aboutItems[] = {
     control(WC_STATIC, "#3", 0, 8, 49, 21, 16, SS_ICON | WS_GROUP | WS_VISIBLE),
-    {WC_STATIC, "Jotta 1.10", 0, 42, 56, 252, 9, kLabel, 0x00C80A0A, TRUE},
+    {WC_STATIC, "Jotta " JOTTA_VERSION, 0, 42, 56, 252, 9, kLabel, 0x00C80A0A, TRUE},
     control(WC_STATIC, "Sticky notes application", 0, 42, 44, 252, 8, kLabel),
     control(WC_STATIC, "Written by the Jotta developers.", 0, 42, 35, 202, 8, kLabel),
     // The box fills in the two lines below for the files and the delay in use.

@@ -34,7 +34,21 @@ endfunction()
 
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${JOTTA_DATA}/jotta.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Man pages go in compressed, as Debian's policy asks: gzip -9n, no name or
+# time stamp inside, so the package is the same whenever it is built.
+set(JOTTA_MAN_PAGES jotta.1 jotta-palette.1)
+foreach(page ${JOTTA_MAN_PAGES})
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${JOTTA_DATA}/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${JOTTA_DATA}/${page}
+    VERBATIM)
+  list(APPEND JOTTA_MAN_GZ ${PROJECT_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${JOTTA_MAN_GZ})
+install(FILES ${PROJECT_BINARY_DIR}/man/jotta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${JOTTA_DATA}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/jotta)
 install(FILES ${JOTTA_DATA}/${JOTTA_APP_ID}.autostart.desktop
         DESTINATION ${JOTTA_AUTOSTART_DIR} RENAME ${JOTTA_APP_ID}.desktop)
 jotta_install_icons(jotta)
@@ -42,7 +56,7 @@ jotta_install_icons(jotta)
 # The Debian package, made by make package (cpack).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME jotta)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Jotta developers <jotta@invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sticky notes for the desktop")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -71,6 +85,7 @@ function(jotta_install_programs)
     install(FILES ${JOTTA_DATA}/io.github.jotta.JottaPalette.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     jotta_install_icons(jotta-palette)
+    install(FILES ${PROJECT_BINARY_DIR}/man/jotta-palette.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 
   # The start-up tests run the real program as the menu and autostart entries do.
@@ -86,17 +101,17 @@ function(jotta_install_programs)
 
   # The install and the package, checked as a user of them would. Not in the
   # sanitizer builds: they check files and the package, not memory.
-  if(TARGET jotta AND NOT JOTTA_SANITIZE AND NOT JOTTA_TSAN)
+  if(TARGET jotta AND JOTTA_TESTS AND NOT JOTTA_SANITIZE AND NOT JOTTA_TSAN)
     if(TARGET jotta-palette)
       set(JOTTA_WITH_PALETTE 1)
     else()
       set(JOTTA_WITH_PALETTE 0)
     endif()
     add_test(NAME install COMMAND ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
-             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${JOTTA_WITH_PALETTE})
+             ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${JOTTA_WITH_PALETTE} ${PROJECT_VERSION})
     set_tests_properties(install PROPERTIES LABELS headless TIMEOUT 300 RUN_SERIAL TRUE)
     add_test(NAME package COMMAND ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh
-             ${PROJECT_BINARY_DIR} ${JOTTA_WITH_PALETTE})
+             ${PROJECT_BINARY_DIR} ${JOTTA_WITH_PALETTE} ${PROJECT_VERSION})
     set_tests_properties(package PROPERTIES LABELS x11 TIMEOUT 300 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
   endif()
 endfunction()

@@ -1,9 +1,9 @@
 #!/bin/sh
 # cmake --install into a temporary DESTDIR puts every file of a desktop
 # program in place, and the desktop's own validators accept the entries.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR WITH_PALETTE(0|1)
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR WITH_PALETTE(0|1) VERSION
 set -u
-build=$1 src=$2 palette=$3
+build=$1 src=$2 palette=$3 version=$4
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -16,7 +16,8 @@ sizes="16 22 24 32 48 64 128 256"
 expect="usr/bin/jotta
 usr/share/applications/io.github.jotta.Jotta.desktop
 usr/share/metainfo/io.github.jotta.Jotta.metainfo.xml
-usr/share/man/man1/jotta.1
+usr/share/man/man1/jotta.1.gz
+usr/share/doc/jotta/copyright
 etc/xdg/autostart/io.github.jotta.Jotta.desktop
 usr/share/icons/hicolor/scalable/apps/jotta.svg"
 for s in $sizes; do expect="$expect
@@ -24,6 +25,7 @@ usr/share/icons/hicolor/${s}x${s}/apps/jotta.png"; done
 if [ "$palette" = 1 ]; then
   expect="$expect
 usr/bin/jotta-palette
+usr/share/man/man1/jotta-palette.1.gz
 usr/share/applications/io.github.jotta.JottaPalette.desktop
 usr/share/icons/hicolor/scalable/apps/jotta-palette.svg"
   for s in $sizes; do expect="$expect
@@ -45,10 +47,49 @@ for png in "$tmp"/usr/share/icons/hicolor/*x*/apps/*.png; do
 done
 grep -q '<svg' "$tmp/usr/share/icons/hicolor/scalable/apps/jotta.svg" || bad "the scalable icon is no SVG"
 
+# The man pages are compressed as Debian's policy asks (gzip -9n: no file
+# name and no time stamp in the header), and hold the page as written.
+for gz in "$tmp"/usr/share/man/man1/*.gz; do
+  page=$(basename "$gz" .gz)
+  zcat "$gz" | cmp -s - "$src/data/$page" || bad "$gz does not hold data/$page"
+  header=$(od -An -tu1 -N8 "$gz" | tr -s ' ')
+  [ "$header" = " 31 139 8 0 0 0 0 0" ] || bad "$gz has a name or time stamp in its header:$header"
+  warnings=$(zcat "$gz" | groff -man -ww -z 2>&1)
+  [ -z "$warnings" ] || bad "groff warns about $page: $warnings"
+done
 # The man page names the three switches.
 for sw in 'B \\-c$' 'BI \\-n ' 'BI \\-a ' 'B \\-c\\-$'; do
-  grep -q "^\.$sw" "$tmp/usr/share/man/man1/jotta.1" || bad "the man page lacks the switch .$sw"
+  zcat "$tmp/usr/share/man/man1/jotta.1.gz" | grep -q "^\.$sw" || bad "the man page lacks the switch .$sw"
 done
+
+# The licence, in Debian's machine-readable form.
+copyright=$tmp/usr/share/doc/jotta/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  bad "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3+' "$copyright" || bad "the copyright file names no GPL-3+"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  "$tmp"/usr/share/metainfo/io.github.jotta.Jotta.metainfo.xml || bad "the AppStream file names no licence"
+
+# One version everywhere: the newest release of the AppStream file and the
+# About box of the program are the build's version (the package's too, see
+# package_test.sh).
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$tmp"/usr/share/metainfo/io.github.jotta.Jotta.metainfo.xml | head -1)
+[ "$release" = "$version" ] || bad "the AppStream file's newest release is '$release', the build's version $version"
+grep -aq "Jotta $version" "$tmp/usr/bin/jotta" || bad "the About box does not say Jotta $version"
+
+# A build for the package (make package) defines nothing but what it installs.
+pkgbuild="$tmp/package-build"
+if cmake -S "$src" -B "$pkgbuild" -DJOTTA_TESTS=OFF >"$tmp/configure.log" 2>&1; then
+  targets=$(cmake --build "$pkgbuild" --target help | sed -n 's/^\.\.\. //p' | awk '{print $1}')
+  for t in jotta jotta-palette; do
+    echo "$targets" | grep -qx "$t" || bad "the package build has no target $t"
+  done
+  extra=$(echo "$targets" | grep -E '_tests$|^replay_|^bench_|^fuzz_|^silent_drag_source$|^test_common$')
+  [ -z "$extra" ] || bad "the package build would build:" $extra
+else
+  cat "$tmp/configure.log"; bad "the package build does not configure"
+fi
+rm -rf "$pkgbuild"
 
 # Every entry we ship, also the palette's when it is not built here.
 for d in "$tmp"/usr/share/applications/*.desktop "$tmp"/etc/xdg/autostart/*.desktop "$src"/data/*.desktop; do
@@ -58,5 +99,5 @@ done
 appstreamcli validate --no-net "$tmp"/usr/share/metainfo/io.github.jotta.Jotta.metainfo.xml ||
   bad "appstreamcli validate failed"
 
-[ $fail = 0 ] && echo "install: $(echo "$expect" | wc -l) files in place, entries valid"
+[ $fail = 0 ] && echo "install: $(echo "$expect" | wc -l) files in place, entries valid, version $version"
 exit $fail

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The Debian package builds, names its dependencies, and the program taken
 # out of it starts on the X server and ends normally at the session's end.
-# Usage: package_test.sh BUILD_DIR WITH_PALETTE(0|1); needs DISPLAY.
+# Usage: package_test.sh BUILD_DIR WITH_PALETTE(0|1) VERSION; needs DISPLAY.
 set -u
-build=$1 palette=$2
+build=$1 palette=$2 version=$3
 [ -n "${DISPLAY:-}" ] || { echo "needs a real X server (tests/with_x11.sh)"; exit 77; }
 tmp=$(mktemp -d) || exit 1
 pid=
@@ -14,6 +14,8 @@ bad() { echo "FAIL: $*"; fail=1; }
 cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; exit 1; }
 deb=$(ls "$tmp"/out/jotta_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { cat "$tmp/cpack.log"; echo "FAIL: no .deb"; exit 1; }
+[ "$(basename "$deb")" = "jotta_${version}_$(dpkg --print-architecture).deb" ] || bad "the package is $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || bad "the package's version is $(dpkg-deb -f "$deb" Version), not $version"
 
 info=$(dpkg-deb -I "$deb")
 depends=$(echo "$info" | sed -n 's/^ Depends: //p')
@@ -23,9 +25,10 @@ for lib in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libxcb1; do
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/jotta ./usr/share/applications/io.github.jotta.Jotta.desktop \
-         ./etc/xdg/autostart/io.github.jotta.Jotta.desktop ./usr/share/man/man1/jotta.1 \
+         ./etc/xdg/autostart/io.github.jotta.Jotta.desktop ./usr/share/man/man1/jotta.1.gz \
+         ./usr/share/doc/jotta/copyright \
          ./usr/share/metainfo/io.github.jotta.Jotta.metainfo.xml \
-         $( [ "$palette" = 1 ] && echo ./usr/bin/jotta-palette ); do
+         $( [ "$palette" = 1 ] && echo ./usr/bin/jotta-palette ./usr/share/man/man1/jotta-palette.1.gz ); do
   echo "$files" | grep -qx "$f" || bad "the package lacks $f"
 done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/xdg/autostart/io.github.jotta.Jotta.desktop ||
