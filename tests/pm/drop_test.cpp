@@ -85,6 +85,12 @@ TEST_P(PaletteDrop, SetsTheParameterOfTheDropOrNothing)
          PP_FONTNAMESIZE, QByteArray("10.DejaVu Sans Mono Bold Obliq", 31)},
         {"font of 31 bytes", jotta_drag::FontMime, "10.DejaVu Sans Mono Bold Obliqu", Qt::NoModifier, 0, {}},
         {"font with a control character", jotta_drag::FontMime, QByteArray("10.A\nB"), Qt::NoModifier, 0, {}},
+        {"font in UTF-8", jotta_drag::FontMime, "10.Caf\xC3\xA9 Sans", Qt::NoModifier, PP_FONTNAMESIZE,
+         QByteArray("10.Caf\xC3\xA9 Sans", 14)},
+        {"font cut in a character", jotta_drag::FontMime, "10.Caf\xC3", Qt::NoModifier, 0, {}},
+        {"font of stray bytes", jotta_drag::FontMime, "10.A\xFF\xFE", Qt::NoModifier, 0, {}},
+        {"font with an overlong form", jotta_drag::FontMime, "10.A\xC0\xAF", Qt::NoModifier, 0, {}},
+        {"font with a surrogate", jotta_drag::FontMime, "10.A\xED\xA0\x80", Qt::NoModifier, 0, {}},
         {"plain text", "text/plain", "#3366cc", Qt::NoModifier, 0, {}},
     };
     for (const DropCase& c : cases) {

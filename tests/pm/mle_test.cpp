@@ -369,6 +369,38 @@ TEST_F(Mle, ExportsEachCharacterWhereverItFallsInARun)
         }
 }
 
+// The buffer's size set with MLM_SETIMPORTEXPORT bounds every export, also
+// one that asks for more: nothing is written past it, and what does not fit
+// comes with the next export.
+TEST_F(Mle, ExportNeverWritesPastTheBufferItWasGiven)
+{
+    const std::string text = "abcdefghijklmnopqrstuvwxyz\r\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + std::string(40, 'x');
+    load(text);
+    for (ULONG size : {1u, 3u, 4u, 7u, 8u, 9u, 16u, 33u}) {
+        std::vector<char> memory(size + 64, '\x7F');
+        WinSendMsg(mle, MLM_SETIMPORTEXPORT, MPFROMP(memory.data()), MPFROMLONG(size));
+        std::string whole;
+        IPT ipt = 0;
+        for (int calls = 0; calls < 200; ++calls) {
+            ULONG cb = 1000;   // more than the buffer holds
+            ULONG n = LONGFROMMR(WinSendMsg(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&cb)));
+            EXPECT_LE(n, size);
+            EXPECT_EQ(cb, 1000 - n);
+            EXPECT_EQ(std::string(memory.begin() + size, memory.end()), std::string(64, '\x7F'))
+                << "wrote past a buffer of " << size;
+            if (n == 0)
+                break;
+            whole.append(memory.data(), n);
+        }
+        // A character is never split: one longer than the buffer (the line
+        // end, the 4-byte one) ends the export there.
+        if (size >= 4)
+            EXPECT_EQ(whole, text) << "in a buffer of " << size;
+        else
+            EXPECT_EQ(text.rfind(whole, 0), 0u) << "in a buffer of " << size;
+    }
+}
+
 TEST_F(Mle, WindowTextIsTheExportedText)
 {
     load("a\r\nb");
