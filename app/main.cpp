@@ -16,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    if (int code = AnswerHelpOrVersion(argc, argv); code >= 0) return code;
     if (int code = PrepareDesktopStart(); code >= 0) return code;
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
@@ -24,15 +25,18 @@ int main(int argc, char** argv)
     CatchSessionEndAtStartUp();
 
     theSettings = new SettingsProfile(settingsItems, INI_FILE_NAME, PROFILE_VERSION);
-    ParseCommandLine(argc, argv);
+    CommandLineSwitches switches = ParseCommandLine(argc, argv);
 
-    // One program per notes file: a second start brings the first one's
-    // note list window forward and ends.
-    if (!BeginInstance(theSettings->GetString(PI_FILES_NOTES))) {
+    // One program per notes file: a second start hands its switches to the
+    // first one, brings its note list window forward and ends, writing
+    // nothing; a first one that does not answer is said in a box.
+    InstanceStart start = BeginInstance(theSettings->GetString(PI_FILES_NOTES), switches);
+    if (start != InstanceStart::First) {
+        theSettings->Discard();
         delete theSettings;
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
-        return 0;
+        return start == InstanceStart::Forwarded ? 0 : 1;
     }
 
     NoteList* pnl = new NoteList(theSettings->GetString(PI_FILES_NOTES));

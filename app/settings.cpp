@@ -230,6 +230,18 @@ int SettingsProfile::Save()
     return 1;
 }
 
+void SettingsProfile::Discard()
+{
+    if (hini == NULLHANDLE)
+        return;
+    PrfCloseProfile(hini);   // nothing was written to it: the file stays as it is
+    hini = NULLHANDLE;
+    std::error_code ec;
+    if (status == PS_NEW_FILE && fileName && std::filesystem::is_regular_file(fileName, ec) &&
+        std::filesystem::file_size(fileName, ec) == 0)
+        std::filesystem::remove(fileName, ec);
+}
+
 void SettingsProfile::LoadAll()
 {
     if (hini == NULLHANDLE || !items)

@@ -111,6 +111,9 @@ public:
     virtual ~SettingsProfile();
 
     int Save();
+    // Closes the INI file without writing it, and removes it again when this
+    // object made it (a start that must leave every file as it found it).
+    void Discard();
     void LoadAll();
     void ResetAll();
     ProfileItem* FindItem(unsigned short id);
