@@ -1,27 +1,106 @@
-// The real program on a real X server: one program per notes file, and the
-// end of the session while a start-up box is open.
+// The real program on a real X server: one program per notes file and per
+// user, a first program that does not answer, and the end of the session
+// while a start-up box is open.
 #include "desktop_session.h"
 
 #include "app/instance.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+
+#include <map>
 
 namespace {
 
 using namespace session;
+namespace fs = std::filesystem;
+
+const uid_t NOBODY = 65534;
+
+// Every file below a folder with its bytes: what a start may not change.
+std::map<std::string, Bytes> contentsBelow(const std::string& folder)
+{
+    std::map<std::string, Bytes> out;
+    for (const std::string& name : launch::filesBelow(folder))
+        out[name] = fs::is_regular_file(fs::path(folder) / name) ? readAll(folder + "/" + name) : Bytes{};
+    return out;
+}
+
+// Runs as that user from here on (in a forked child).
+bool becomeUser(uid_t uid)
+{
+    return !uid || (setgroups(0, nullptr) == 0 && setresgid(uid, uid, uid) == 0 && setresuid(uid, uid, uid) == 0);
+}
 
 class InstanceEndToEnd : public DesktopSession {
 protected:
-    // uid: the user the program runs as (0: this test's own).
-    pid_t start(std::vector<std::string> args, uid_t uid = 0)
+    void SetUp() override
     {
-        return DesktopSession::start(JOTTA_EXE, std::move(args), [uid] {
-            return !uid || (setgroups(0, nullptr) == 0 && setresgid(uid, uid, uid) == 0 &&
-                            setresuid(uid, uid, uid) == 0);
+        DesktopSession::SetUp();
+        if (IsSkipped())
+            return;
+        // Each user's session has a runtime folder of its own, as a desktop
+        // gives it; the programs' folder is open to both users.
+        ASSERT_FALSE(runtimes.path.empty());
+        fs::permissions(runtimes.path, fs::perms(0755));
+        runtimeOf[0] = (runtimes.path / "root").string();
+        fs::create_directory(runtimeOf[0]);
+        fs::permissions(runtimeOf[0], fs::perms(0700));
+        if (getuid() == 0) {
+            runtimeOf[NOBODY] = (runtimes.path / "nobody").string();
+            fs::create_directory(runtimeOf[NOBODY]);
+            ASSERT_EQ(chown(runtimeOf[NOBODY].c_str(), NOBODY, NOBODY), 0);
+            fs::permissions(runtimeOf[NOBODY], fs::perms(0700));
+            ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        }
+    }
+
+    // uid: the user the program runs as (0: this test's own); runtime: its
+    // XDG_RUNTIME_DIR (default: that user's own); errFile: where its
+    // standard error goes.
+    pid_t start(std::vector<std::string> args, uid_t uid = 0, std::string runtime = "", std::string errFile = "")
+    {
+        if (runtime.empty())
+            runtime = runtimeOf[uid];
+        return DesktopSession::start(JOTTA_EXE, std::move(args), [=] {
+            if (!errFile.empty()) {
+                int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd < 0 || dup2(fd, 2) < 0)
+                    return false;
+            }
+            return setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1) == 0 && becomeUser(uid);
         });
     }
+
+    // The place of this test's own programs' lock of the notes file.
+    InstancePlace myPlace()
+    {
+        setenv("XDG_RUNTIME_DIR", runtimeOf[0].c_str(), 1);
+        InstancePlace place = InstancePlaceOf((dir + "/jotta.nld").c_str());
+        unsetenv("XDG_RUNTIME_DIR");
+        return place;
+    }
+
+    // F2 in the list and text typed into the new note; the note's window.
+    std::string newNoteWithText(const std::string& list, const std::string& text)
+    {
+        run("xdotool windowactivate --sync " + list + " key F2");
+        std::string note = findWindow("Note 0");
+        EXPECT_FALSE(note.empty()) << "F2 made no note window";
+        run("xdotool windowactivate --sync " + note + " type --delay 30 '" + text + "'");
+        // Losing the focus gives the note its title from the text it took.
+        run("xdotool windowactivate --sync " + list);
+        EXPECT_TRUE(waitFor([&] { return !windowNamed(text).empty(); })) << "the note did not take the text";
+        return note;
+    }
+
+    launch::TempDir runtimes;
+    std::map<uid_t, std::string> runtimeOf;
 };
 
 TEST_F(InstanceEndToEnd, SecondStartBringsTheFirstForwardAndEnds)
@@ -29,12 +108,10 @@ TEST_F(InstanceEndToEnd, SecondStartBringsTheFirstForwardAndEnds)
     pid_t first = start({"-a", "0"});
     std::string list = findWindow("Jotta  - Notelist");
     ASSERT_FALSE(list.empty()) << "the note list window did not appear";
-    run("xdotool windowactivate --sync " + list);
-    run("xdotool key F2");
-    std::string note = findWindow("Note 0");
-    ASSERT_FALSE(note.empty()) << "F2 made no note window";
+    std::string note = newNoteWithText(list, "mine");
     run("xdotool windowactivate --sync " + note);
     ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    auto before = contentsBelow(dir);
 
     // The second start on the same file (the same folder) ends with 0 and the
     // first one's list comes to the front.
@@ -44,41 +121,213 @@ TEST_F(InstanceEndToEnd, SecondStartBringsTheFirstForwardAndEnds)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(waitFor([&] { return activeWindow() == list; }))
         << "the first program's note list window is not active";
-    // Only the first program writes the file, and only when asked.
-    EXPECT_FALSE(std::filesystem::exists(dir + "/jotta.nld"));
+    // Only the first program writes the files, and only when asked.
+    EXPECT_EQ(contentsBelow(dir), before);
+    EXPECT_FALSE(fs::exists(dir + "/jotta.nld"));
 
     kill(first, SIGTERM);
     status = ended(first);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(readAll(dir + "/jotta.nld").size(), 21u);
+    // The lock and its socket went with the program.
+    InstancePlace place = myPlace();
+    EXPECT_FALSE(fs::exists(place.lockFile));
+    EXPECT_FALSE(fs::exists(place.socketFile));
 }
 
-// Another user's program on the same notes path is not this user's lock: it
-// is neither asked to come forward nor able to keep this program from running.
-TEST_F(InstanceEndToEnd, AnotherUsersProgramDoesNotStopThisOne)
+// How the first program is kept from answering.
+enum class Silence { Stopped, CallersQueued };
+
+struct SilentCase {
+    const char* name;
+    Silence silence;
+};
+
+class SilentFirst : public InstanceEndToEnd, public ::testing::WithParamInterface<SilentCase> {};
+
+// A first program that holds the lock and does not answer: the second start
+// says so in a box naming the first one's process, ends with 1 and writes
+// nothing; the first one's edit reaches the file once it runs again.
+TEST_P(SilentFirst, SecondStartSaysSoEndsWithOneAndWritesNothing)
+{
+    pid_t first = start({"-a", "30"});
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
+    newNoteWithText(list, "kept over the stop");
+    auto before = contentsBelow(dir);
+
+    std::vector<int> callers;
+    if (GetParam().silence == Silence::Stopped) {
+        ASSERT_EQ(kill(first, SIGSTOP), 0);
+    } else {
+        // Connections that never say anything, until the holder's queue of
+        // callers is full.
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::string socketFile = myPlace().socketFile;
+        ASSERT_LT(socketFile.size(), sizeof addr.sun_path);
+        std::memcpy(addr.sun_path, socketFile.c_str(), socketFile.size());
+        for (int i = 0; i < 200; ++i) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            ASSERT_GE(fd, 0);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                close(fd);
+                break;
+            }
+            callers.push_back(fd);
+        }
+        ASSERT_FALSE(callers.empty()) << "the holder took no call";
+    }
+
+    launch::TempDir errDir;
+    std::string errFile = (errDir.path / "stderr").string();
+    pid_t second = start({"-c-", "-a", "3"}, 0, "", errFile);
+    std::string box = findWindow("ERROR");
+    ASSERT_FALSE(box.empty()) << "the second start showed no box";
+    std::string said = "jotta: The notes file \"jotta.nld\" is open in another Jotta (process " +
+                       std::to_string(first) + "), which does not answer. This start ends without writing anything.\n";
+    EXPECT_EQ(readText(errFile), said);
+    run("xdotool windowactivate --sync " + box + " key Return");
+    int status = ended(second);
+    ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end after its box";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contentsBelow(dir), before) << "the second start changed a file";
+
+    for (int fd : callers)
+        close(fd);
+    if (GetParam().silence == Silence::Stopped)
+        ASSERT_EQ(kill(first, SIGCONT), 0);
+    kill(first, SIGTERM);
+    status = ended(first);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Bytes notes = notesFile();
+    std::string text(notes.begin(), notes.end());
+    EXPECT_NE(text.find("kept over the stop"), std::string::npos) << "the first program's edit was lost";
+    // The second start's switches were not taken over: the first one's stay.
+    std::string ini = readText(dir + "/jotta.ini");
+    EXPECT_EQ(iniValue(ini, "Autosave", "Delay"), "hex:1e000000");
+    EXPECT_EQ(iniValue(ini, "Misc", "ConfirmClose"), "hex:01000000");
+}
+
+const SilentCase silentCases[] = {
+    {"stopped", Silence::Stopped},
+    {"callers_queued", Silence::CallersQueued},
+};
+
+INSTANTIATE_TEST_SUITE_P(Holder, SilentFirst, ::testing::ValuesIn(silentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two users' programs on one notes path never meet, whichever runs first,
+// and the other user's program neither holds nor delays this one's start,
+// even when its session names this user's runtime folder.
+struct UsersCase {
+    const char* name;
+    bool theirsFirst;
+};
+
+class TwoUsers : public InstanceEndToEnd, public ::testing::WithParamInterface<UsersCase> {};
+
+TEST_P(TwoUsers, EachRunsItsOwnProgram)
 {
     if (getuid() != 0)
         GTEST_SKIP() << "needs root to start the program as another user";
-    const uid_t nobody = 65534;
-    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-    pid_t theirs = start({"-a", "0"}, nobody);
-    std::string list = findWindow("Jotta  - Notelist");
-    ASSERT_FALSE(list.empty()) << "the other user's note list window did not appear";
-
-    pid_t mine = start({"-a", "0"});
-    // Mine keeps running with a window of its own.
-    EXPECT_TRUE(waitFor([&] { return windowsNamed("Jotta  - Notelist").size() >= 2; }))
-        << "this user's program showed no note list window of its own";
+    auto startTheirs = [&] { return start({"-a", "0"}, NOBODY, runtimeOf[0]); };
+    pid_t theirs = -1, mine = -1;
+    if (GetParam().theirsFirst) {
+        theirs = startTheirs();
+        ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the first program's list did not appear";
+        mine = start({"-a", "0"});
+    } else {
+        mine = start({"-a", "0"});
+        ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the first program's list did not appear";
+        theirs = startTheirs();
+    }
+    EXPECT_TRUE(waitFor([&] { return windowsNamed("Jotta  - Notelist").size() == 2; }))
+        << "the second user's program showed no note list window of its own";
     int status = 0;
     EXPECT_EQ(waitpid(mine, &status, WNOHANG), 0) << "this user's program ended";
+    EXPECT_EQ(waitpid(theirs, &status, WNOHANG), 0) << "the other user's program ended";
 
-    kill(mine, SIGTERM);
-    status = ended(mine);
+    for (pid_t pid : {mine, theirs}) {
+        kill(pid, SIGTERM);
+        status = ended(pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+const UsersCase usersCases[] = {
+    {"theirs_first", true},
+    {"mine_first", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Order, TwoUsers, ::testing::ValuesIn(usersCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another user's process that finds this user's lock gets no answer from it
+// and cannot take it: this user's program is neither brought forward nor
+// stopped, and a second start of this user still reaches it.
+TEST_F(InstanceEndToEnd, AnotherUsersAskerGetsNoAnswer)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // A runtime folder that everybody may enter: only the lock's own folder
+    // keeps the other user out.
+    runtimeOf[0] = runtimes.path.string();
+    pid_t mine = start({"-a", "0"});
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
+    std::string note = newNoteWithText(list, "mine");
+    run("xdotool windowactivate --sync " + note);
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    InstancePlace place = myPlace();
+    ASSERT_EQ(place.folder, runtimeOf[0] + "/jotta");
+    ASSERT_TRUE(fs::exists(place.socketFile));
+
+    // What reached the other user: 1 connected, 2 answered, 4 lock file
+    // opened, 8 locked.
+    pid_t asker = fork();
+    if (asker == 0) {
+        if (!becomeUser(NOBODY))
+            _exit(126);
+        int reached = 0;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, place.socketFile.c_str(), place.socketFile.size());
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            reached |= 1;
+            unsigned char request[8] = {'J', 'F'};
+            char c;
+            pollfd p{fd, POLLIN, 0};
+            if (send(fd, request, sizeof request, MSG_NOSIGNAL) == 8 && poll(&p, 1, 3000) == 1 &&
+                read(fd, &c, 1) == 1)
+                reached |= 2;
+        }
+        int lock = open(place.lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (lock >= 0) {
+            reached |= 4;
+            if (flock(lock, LOCK_EX | LOCK_NB) == 0)
+                reached |= 8;
+        }
+        _exit(reached);
+    }
+    ASSERT_GT(asker, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(asker, &status, 0), asker);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    kill(theirs, SIGTERM);
-    ended(theirs);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the other user reached this user's lock";
+    EXPECT_EQ(activeWindow(), note) << "the other user brought the list forward";
+
+    pid_t second = start({});
+    status = ended(second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "this user's second start did not reach the first";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == list; }));
+    kill(mine, SIGTERM);
+    EXPECT_NE(ended(mine), -1);
 }
 
 // A second start that goes away before it has read the answer (killed, or
@@ -87,15 +336,17 @@ TEST_F(InstanceEndToEnd, AnAskerGoneBeforeTheAnswerDoesNotEndTheFirst)
 {
     pid_t first = start({"-a", "0"});
     ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the note list window did not appear";
-    socklen_t length;
-    sockaddr_un addr = InstanceAddress((dir + "/jotta.nld").c_str(), &length);
+    InstancePlace place = myPlace();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, place.socketFile.c_str(), place.socketFile.size());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), length), 0) << "nobody answers";
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << "nobody answers";
     // Nothing more is read here: the answer finds its reader gone.
     ASSERT_EQ(shutdown(fd, SHUT_RD), 0);
-    char c = 'F';
-    ASSERT_EQ(write(fd, &c, 1), 1);
+    unsigned char request[8] = {'J', 'F'};
+    ASSERT_EQ(write(fd, request, sizeof request), 8);
     // The first program has answered once it lets go of the connection.
     pollfd p{fd, 0, 0};
     EXPECT_EQ(poll(&p, 1, 20000), 1);
@@ -128,8 +379,8 @@ TEST_F(InstanceEndToEnd, SessionEndDuringAStartUpBoxLeavesTheFileAlone)
     ASSERT_TRUE(WIFEXITED(status)) << "SIGTERM during the box did not end the program";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::printf("ended %.2f s after SIGTERM\n", seconds);
-    EXPECT_FALSE(std::filesystem::exists(dir + "/jotta.nld")) << "a notes file was written";
-    EXPECT_FALSE(std::filesystem::exists(dir + "/jotta.nld.bak"));
+    EXPECT_FALSE(fs::exists(dir + "/jotta.nld")) << "a notes file was written";
+    EXPECT_FALSE(fs::exists(dir + "/jotta.nld.bak"));
     EXPECT_EQ(readAll(dir + "/jotta.nld.unreadable"), damaged);
 }
 
