@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include "app/desktopstart.h"
+
 namespace {
 
 using launch::Child;
@@ -118,5 +120,90 @@ TEST_P(AutostartWithoutNotes, EndsAtOnceTouchingNothing)
 
 INSTANTIATE_TEST_SUITE_P(Starts, AutostartWithoutNotes, ::testing::ValuesIn(autostartCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --help and --version answer on standard output and end with 0 before
+// anything else: no display needed, no file made, whatever else is given.
+struct AnswerCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool fromMenu;        // started by the menu entry's way (its data folder)
+    const char* starts;   // how the standard output begins
+};
+
+const AnswerCase answerCases[] = {
+    {"help", {"--help"}, false, "Usage: jotta [-n NOTESFILE] [-a SECONDS] [-c | -c-]\n"},
+    {"version", {"--version"}, false, "jotta " JOTTA_VERSION "\n"},
+    {"help_among_switches", {"-a", "3", "--help", "-c-"}, false, "Usage: jotta "},
+    {"version_from_the_menu", {"--version"}, true, "jotta " JOTTA_VERSION "\n"},
+};
+
+class AnswersOnly : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswersOnly, PrintsEndsWithZeroTouchesNothing)
+{
+    const AnswerCase& c = GetParam();
+    TempDir tmp, out;
+    ASSERT_FALSE(tmp.path.empty());
+    ASSERT_FALSE(out.path.empty());
+    std::map<std::string, std::string> env = launch::userSession(tmp.path);
+    if (c.fromMenu)
+        env[DESKTOP_LAUNCH_VARIABLE] = "menu";
+    std::string command = "exec \"$0\"";
+    for (size_t i = 0; i < c.args.size(); ++i)
+        command += " \"$" + std::to_string(i + 1) + "\"";
+    command += " >" + (out.path / "stdout").string();
+    std::vector<std::string> argv{"/bin/sh", "-c", command, JOTTA_EXE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+
+    Child child;
+    ASSERT_TRUE(child.start(argv, tmp.path / "cwd", env));
+    EXPECT_EQ(child.waitExit(), 0);
+    EXPECT_EQ(child.standardError(), "");
+    std::ifstream in(out.path / "stdout");
+    std::string printed((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(printed.rfind(c.starts, 0), 0u) << printed;
+    EXPECT_EQ(filesBelow(tmp.path), (std::vector<std::string>{"cwd", "home"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AnswersOnly, ::testing::ValuesIn(answerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A relative XDG_DATA_HOME is no data folder: a start from the menu keeps its
+// notes in ~/.local/share/jotta, and the autostart entry looks for them there
+// only, not below the current folder.
+TEST(RelativeDataHome, IsIgnored)
+{
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    std::map<std::string, std::string> env = launch::userSession(tmp.path);
+    env["XDG_DATA_HOME"] = "data";
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    namespace fs = std::filesystem;
+    fs::path home = tmp.path / "home/.local/share/jotta";
+    fs::path relative = tmp.path / "cwd/data/jotta";
+    // Notes where the relative value would point: the autostart entry must
+    // not bring them back.
+    fs::create_directories(relative);
+    std::string notes = "Jotta notes file\r\n\x1A\x02";
+    notes += std::string(40, 'x');
+    std::ofstream(relative / "jotta.nld", std::ios::binary) << notes;
+    fs::path data(JOTTA_DATA_DIR);
+
+    Child autostart;
+    ASSERT_TRUE(autostart.start(launch::execOf(data / "io.github.jotta.Jotta.autostart.desktop"),
+                                tmp.path / "cwd", env));
+    EXPECT_EQ(autostart.waitExit(), 0) << "the autostart entry started on the relative folder's notes";
+
+    Child menu;
+    ASSERT_TRUE(menu.start(launch::execOf(data / "io.github.jotta.Jotta.desktop"), tmp.path / "cwd", env));
+    // The settings file appears as the program starts in its data folder.
+    for (int i = 0; i < 400 && !fs::exists(home / "jotta.ini"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(fs::exists(home / "jotta.ini")) << "the menu start did not use ~/.local/share/jotta";
+    kill(menu.pid, SIGTERM);
+    EXPECT_EQ(menu.waitExit(), 0);
+    EXPECT_TRUE(fs::exists(home / "jotta.nld"));
+    EXPECT_EQ(filesBelow(tmp.path / "cwd"), (std::vector<std::string>{"data", "data/jotta", "data/jotta/jotta.nld"}));
+}
 
 }  // namespace
