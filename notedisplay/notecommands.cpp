@@ -92,7 +92,8 @@ void NoteDisplay_1::Command(USHORT id)
         break;
     case IDM_EXIT:
         // The program ends only once the notes are safe, or the user chose
-        // to end it after a failed save.
+        // to end it after a failed save; open dialogs are cancelled first.
+        PmCancelDialogs();
         if (pnl && pnl->SaveForExit(NotesPath()))
             pnl->quit = 1;
         break;
@@ -108,8 +109,13 @@ void NoteDisplay_1::PrintNote(bool askFirst)
     OutputDialog* pod = pn->pnl ? pn->pnl->pod : nullptr;
     if (!pod)
         return;
-    if (askFirst && !pod->Run())
-        return;
+    if (askFirst) {
+        // The dialog leaves every note usable: this one may be closed and
+        // deleted, window and all, before it returns.
+        HWND frame = hwndFrame;
+        if (!pod->Run() || !WinIsWindow(hab, frame))
+            return;
+    }
     FILE* pf = pod->Open();
     if (!pf)
         return;

@@ -128,10 +128,12 @@ void NotelistDisplay_1::SelectWhere(USHORT id)
 }
 
 // The program ends only once the notes are safe, or the user chose to end
-// it after a failed save.
+// it after a failed save. An open find or output dialog is cancelled first,
+// so that nothing done in it can come after the save.
 void NotelistDisplay_1::Exit()
 {
     NoteList* list = List();
+    PmCancelDialogs();
     if (list->SaveForExit(NotesPath()))
         list->quit = 1;
 }

@@ -100,14 +100,20 @@ OutputDialog::OutputDialog(NoteList* pnlOwner) : pnl(pnlOwner) {}
 
 int OutputDialog::Run()
 {
+    // A dialog opened while another runs ends first; the other's handle is
+    // the one to keep then.
+    HWND outer = hwnd;
     hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, OutputDlgProc, NULLHANDLE, ID_OUTPUT_DLG, this);
-    if (!hwnd)
+    if (!hwnd) {
+        hwnd = outer;
         return 0;
+    }
     USHORT radio = theSettings->GetLong(PI_PRINT_STYLE) == 1 ? IDC_OUT_DEVICE : IDC_OUT_FILE;
     WinSendDlgItemMsg(hwnd, radio, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
     ULONG dialogResult = WinProcessDlg(hwnd);
     WinDestroyWindow(hwnd);
-    hwnd = NULLHANDLE;
+    results.erase(hwnd);
+    hwnd = outer;
     return dialogResult == 1 ? 1 : 0;
 }
 
@@ -132,9 +138,9 @@ MRESULT OutputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (!pod)
         return WinDefDlgProc(hwnd, msg, mp1, mp2);
     switch (msg) {
-    case WM_INITDLG: return InitDialog(hwnd, pod, pod->result);
-    case WM_COMMAND: return Command(hwnd, pod, SHORT1FROMMP(mp1), pod->result);
-    case WM_CLOSE: return CloseDialog(hwnd, pod->result);
+    case WM_INITDLG: return InitDialog(hwnd, pod, pod->results[hwnd]);
+    case WM_COMMAND: return Command(hwnd, pod, SHORT1FROMMP(mp1), pod->results[hwnd]);
+    case WM_CLOSE: return CloseDialog(hwnd, pod->results[hwnd]);
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "pm.h"
@@ -42,7 +43,9 @@ private:
 
     void ReportWriteError(int error);
 
-    ULONG result = 0;          // what the running dialog returns (1 = output)
+    // What each running dialog returns (1 = output), by its window: two
+    // dialogs open at once each keep their own.
+    std::map<HWND, ULONG> results;
     FILE* pfOpen = nullptr;    // the stream of the output in progress
     std::string target;        // its name as the user knows it ("PRN", a path)
     pid_t pidSpooler = -1;     // the print spooler fed by pfOpen, or -1

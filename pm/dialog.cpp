@@ -288,17 +288,29 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
 
 namespace pm {
 
+// Each dialog gets the Cancel button's command first, so that it closes the
+// way it always does (storing what it stores); one that stays open anyway is
+// dismissed.
 void cancelModalDialogs()
 {
     std::vector<HWND> running;
     for (auto& [hwnd, st] : dialogs())
         if (st->loops > 0 && !st->dismissed && win(hwnd))
             running.push_back(hwnd);
-    for (HWND hwnd : running)
-        WinDismissDlg(hwnd, DID_CANCEL);
+    for (HWND hwnd : running) {
+        WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        std::shared_ptr<DialogState> st = dialogState(hwnd);
+        if (st && !st->dismissed)
+            WinDismissDlg(hwnd, DID_CANCEL);
+    }
 }
 
 }  // namespace pm
+
+void PmCancelDialogs()
+{
+    cancelModalDialogs();
+}
 
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                 PVOID pCreateParams)

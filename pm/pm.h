@@ -980,6 +980,10 @@ PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn);
 // Acts as if the session ended now (what a signal does), on the calling
 // user-interface thread.
 void PmEndSession(void);
+// Closes every modal dialog that is running as if cancelled: each gets
+// WM_COMMAND with DID_CANCEL, and one still open after it is dismissed with
+// DID_CANCEL. Their loops return once control is back in them.
+void PmCancelDialogs(void);
 
 // The display went away under the program (the X server ended or crashed).
 // Qt then ends the process through exit(), with no session end first; on
