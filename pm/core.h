@@ -264,5 +264,11 @@ QPixmap iconResourcePixmap(HMODULE hmod, ULONG id);
 
 PmSeam* seam();
 HAB theHab();
+// What a box of this style answers when nobody can answer it: Cancel or No
+// for a question, OK for a notice.
+ULONG safeAnswer(ULONG flStyle);
+// Answers every message box open now with its safe answer; each returns once
+// control is back in its loop.
+void answerOpenBoxes();
 
 }  // namespace pm

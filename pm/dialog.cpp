@@ -178,6 +178,17 @@ void createItems(HWND dlg, const DLGTEMPLATEDEF* t, const DialogUnits& du, POINT
     }
 }
 
+// The dialog gets the Cancel button's command first, so that it closes the
+// way it always does (storing what it stores); if it stays open anyway it is
+// dismissed.
+void cancelDialog(HWND hwnd)
+{
+    WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+    std::shared_ptr<DialogState> st = dialogState(hwnd);
+    if (st && !st->dismissed)
+        WinDismissDlg(hwnd, DID_CANCEL);
+}
+
 void showDialog(HWND hwnd)
 {
     WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
@@ -258,6 +269,10 @@ ULONG WinProcessDlg(HWND hwndDlg)
     }
 
     ++st->loops;
+    // A dialog opened while the session ends would wait for an answer
+    // nobody gives before the program has saved.
+    if (process().sessionEnding)
+        cancelDialog(hwndDlg);
     HAB hab = WinQueryAnchorBlock(hwndDlg);
     while (!st->dismissed && win(hwndDlg)) {
         QMSG qmsg;
@@ -288,21 +303,14 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult)
 
 namespace pm {
 
-// Each dialog gets the Cancel button's command first, so that it closes the
-// way it always does (storing what it stores); one that stays open anyway is
-// dismissed.
 void cancelModalDialogs()
 {
     std::vector<HWND> running;
     for (auto& [hwnd, st] : dialogs())
         if (st->loops > 0 && !st->dismissed && win(hwnd))
             running.push_back(hwnd);
-    for (HWND hwnd : running) {
-        WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        std::shared_ptr<DialogState> st = dialogState(hwnd);
-        if (st && !st->dismissed)
-            WinDismissDlg(hwnd, DID_CANCEL);
-    }
+    for (HWND hwnd : running)
+        cancelDialog(hwnd);
 }
 
 }  // namespace pm

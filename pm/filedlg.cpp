@@ -1,5 +1,5 @@
 // WinFileDlg: the standard open and save-as dialog, shown through the seam.
-#include "core.h"
+#include "process.h"
 
 HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
 {
@@ -7,6 +7,9 @@ HWND WinFileDlg(HWND, HWND hwndOwner, PFILEDLG pfild)
         return NULLHANDLE;
     pfild->szFullFile[CCHMAXPATH - 1] = '\0';
     pfild->lReturn = DID_CANCEL;
+    // The session is ending: the dialog is cancelled before it shows.
+    if (pm::process().sessionEnding)
+        return HWND_DESKTOP;
     if (!pm::seam()->FileDialog(hwndOwner, pfild))
         return NULLHANDLE;
     // A modal dialog has no window left to return; any non-zero handle says

@@ -972,9 +972,12 @@ public:
 };
 
 // The end of the session (SIGTERM, SIGHUP, SIGINT or the session manager).
-// pm first ends every modal dialog and file dialog as if cancelled, then
-// calls the program's handler; when there is none or it returns FALSE, the
-// top-level frames get WM_SAVEAPPLICATION. Returns the previous handler.
+// pm first ends every modal dialog and file dialog as if cancelled and
+// answers every open message box with its safe answer (Cancel or No for a
+// question, OK for a notice), then calls the program's handler; when there is
+// none or it returns FALSE, the top-level frames get WM_SAVEAPPLICATION, and
+// until it arrives every box, file dialog and modal dialog ends that way at
+// once. Returns the previous handler.
 typedef BOOL (*PFNSESSIONEND)(void);
 PFNSESSIONEND PmSetSessionEndHandler(PFNSESSIONEND pfn);
 // Acts as if the session ended now (what a signal does), on the calling

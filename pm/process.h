@@ -35,6 +35,9 @@ struct Process {
     // The display broke and the process is ending: nothing may wait on the
     // display or show a window any more.
     std::atomic<bool> displayGone{false};
+    // The session is ending and the frames have not yet been asked to save:
+    // a box shown meanwhile is answered at once with its safe answer.
+    std::atomic<bool> sessionEnding{false};
 
     // Global for all cross-thread sends: a sender waits on it for its result.
     std::mutex sendMutex;

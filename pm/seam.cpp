@@ -92,6 +92,16 @@ size_t defaultButton(ULONG flStyle, size_t count)
     return def < count ? def : 0;
 }
 
+// Esc and the window's close button give Cancel, or No, or the only button.
+QMessageBox::StandardButton escapeButton(const std::vector<BoxButton>& buttons)
+{
+    QMessageBox::StandardButton escape = buttons.back().qt;
+    for (const BoxButton& b : buttons)
+        if (b.qt == QMessageBox::Cancel || (b.qt == QMessageBox::No && escape != QMessageBox::Cancel))
+            escape = b.qt;
+    return escape;
+}
+
 // With the display gone a box can only be told: its text goes to standard
 // error and it is answered with its default button.
 ULONG boxWithoutDisplay(PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
@@ -99,6 +109,13 @@ ULONG boxWithoutDisplay(PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
     std::fprintf(stderr, "jotta: %s: %s\n", pszCaption ? pszCaption : "", pszText ? pszText : "");
     std::vector<BoxButton> buttons = buttonsFor(flStyle);
     return buttons[defaultButton(flStyle, buttons.size())].mbid;
+}
+
+// The message boxes shown now, innermost last (user-interface thread only).
+std::vector<QMessageBox*>& openBoxes()
+{
+    static auto* boxes = new std::vector<QMessageBox*>;
+    return *boxes;
 }
 
 ULONG showMessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyle)
@@ -114,13 +131,11 @@ ULONG showMessageBox(HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG flStyl
         set |= b.qt;
     box.setStandardButtons(set);
     box.setDefaultButton(buttons[defaultButton(flStyle, buttons.size())].qt);
-    // Esc and the window's close button give Cancel, or No, or the only button.
-    QMessageBox::StandardButton escape = buttons.back().qt;
-    for (const BoxButton& b : buttons)
-        if (b.qt == QMessageBox::Cancel || (b.qt == QMessageBox::No && escape != QMessageBox::Cancel))
-            escape = b.qt;
+    QMessageBox::StandardButton escape = escapeButton(buttons);
     box.setEscapeButton(escape);
+    openBoxes().push_back(&box);
     box.exec();
+    std::erase(openBoxes(), &box);
     auto clicked = box.standardButton(box.clickedButton());
     for (const BoxButton& b : buttons)
         if (b.qt == clicked)
@@ -200,6 +215,27 @@ public:
 };
 
 }  // namespace
+
+ULONG safeAnswer(ULONG flStyle)
+{
+    std::vector<BoxButton> buttons = buttonsFor(flStyle);
+    QMessageBox::StandardButton escape = escapeButton(buttons);
+    for (const BoxButton& b : buttons)
+        if (b.qt == escape)
+            return b.mbid;
+    return MBID_ERROR;
+}
+
+void answerOpenBoxes()
+{
+    std::vector<QMessageBox*> boxes = openBoxes();
+    for (QMessageBox* box : boxes) {
+        if (QAbstractButton* button = box->escapeButton())
+            button->click();
+        else
+            box->reject();
+    }
+}
 
 PmSeam* seam()
 {

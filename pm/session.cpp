@@ -1,5 +1,6 @@
 // The end of the desktop session: SIGTERM, SIGHUP and SIGINT, and the
-// session manager's request to save, end the modal dialogs as if cancelled
+// session manager's request to save, end the modal dialogs as if cancelled,
+// answer the open message boxes with their safe answer
 // and post WM_SAVEAPPLICATION to the frames of the user-interface thread,
 // which let their clients save. A program still starting decides itself.
 // A display that goes away ends the process at once; the program's handler
@@ -98,6 +99,35 @@ void atExit()
     displayLost();
 }
 
+// From the end of the session until the frames are asked to save, every box
+// takes its safe answer at once (WinMessageBox): a box the caller of an
+// answered box shows next would otherwise wait for ever. The saves that
+// WM_SAVEAPPLICATION starts show theirs again, so the exit's own question is
+// the user's. A message posted ahead of the frames' ends that time.
+const char* const SessionEndClass = "#pm.sessionend";
+const ULONG WM_SAVESTARTS = WM_USER;
+
+MRESULT SessionEndWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg != WM_SAVESTARTS)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    process().sessionEnding = false;
+    return nullptr;
+}
+
+void answerBoxesUntilTheSave()
+{
+    static HWND hwnd = NULLHANDLE;
+    if (!win(hwnd)) {
+        if (!findClass(SessionEndClass))
+            registerSystemClass(SessionEndClass, SessionEndWndProc, 0, 0, nullptr);
+        hwnd = createWindow(HWND_OBJECT, SessionEndClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM,
+                            0, nullptr, nullptr);
+    }
+    if (hwnd && WinPostMsg(hwnd, WM_SAVESTARTS, nullptr, nullptr))
+        process().sessionEnding = true;
+}
+
 }  // namespace
 
 // Posted, not sent: a dialog or box open at this moment first returns to its
@@ -117,8 +147,10 @@ void endSession()
 {
     cancelModalDialogs();
     rejectFileDialogs();
+    answerOpenBoxes();
     if (sessionEndHandler && sessionEndHandler())
         return;
+    answerBoxesUntilTheSave();
     sendSaveApplication();
 }
 

@@ -14,8 +14,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
+
+#include "process.h"
 
 namespace {
 
@@ -221,6 +225,75 @@ TEST(DesktopSeamTest, FileDialogOpensAtTheStartingNameAndReturnsTheChoice)
     EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), NULLHANDLE);
     EXPECT_EQ(fd.lReturn, DID_CANCEL);
     EXPECT_EQ(std::string(fd.szFullFile), chosen);
+}
+
+// Clicks a button of any message box that shows while it lives, once the box
+// has been open for a while: a box nobody else answers ends the test's wait
+// instead of hanging it (its answer is then not the one expected).
+class BoxGuard {
+public:
+    explicit BoxGuard(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                seenSince = 0;
+                return;
+            }
+            shown = true;
+            if (++seenSince > 100 && box->button(button))
+                box->button(button)->click();
+        });
+        timer.start(100);
+    }
+    bool shown = false;  // a box showed while the guard lived
+
+private:
+    QTimer timer;
+    int seenSince = 0;   // ticks the current box has been open
+};
+
+// The end of the session answers the box that is open, and every box shown
+// until the frames are asked to save, with its safe answer; the boxes of that
+// save (the exit's own question) are the user's again.
+TEST(DesktopSeamTest, SessionEndAnswersBoxesWithTheirSafeAnswer)
+{
+    {
+        BoxGuard guard(QMessageBox::Ok);
+        answerNextDialog<QMessageBox>([](QMessageBox*) { raise(SIGTERM); });
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Really delete this note?", "ATTENTION", 0,
+                                MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+                  static_cast<ULONG>(MBID_CANCEL));
+    }
+    const struct {
+        ULONG style;
+        ULONG safe;
+        QMessageBox::StandardButton other;  // what the user might have pressed
+    } rows[] = {
+        {MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, MBID_CANCEL, QMessageBox::Ok},
+        {MB_OKCANCEL | MB_ERROR, MBID_CANCEL, QMessageBox::Ok},
+        {MB_YESNO | MB_ICONQUESTION, MBID_NO, QMessageBox::Yes},
+        {MB_OK | MB_ERROR | MB_MOVEABLE, MBID_OK, QMessageBox::Ok},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << row.style);
+        BoxGuard guard(row.other);
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "FILE TOO BIG", "FILE TOO BIG", 0, row.style),
+                  row.safe);
+        EXPECT_FALSE(guard.shown) << "a box waited for an answer while the session ended";
+    }
+
+    // The frames' WM_SAVEAPPLICATION comes through the queue; from then on
+    // boxes wait for the user.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QMSG q{};
+    while (pm::process().sessionEnding && std::chrono::steady_clock::now() < deadline)
+        if (WinPeekMsg(1, &q, NULLHANDLE, 0, 0, PM_REMOVE))
+            WinDispatchMsg(1, &q);
+    answerNextDialog<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Exit anyway?", "FILE ERROR", 0,
+                            MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2),
+              static_cast<ULONG>(MBID_OK));
 }
 
 }  // namespace
