@@ -142,6 +142,7 @@ enum class Silence { Stopped, CallersQueued };
 struct SilentCase {
     const char* name;
     Silence silence;
+    bool sessionEnds;   // the box is not answered: the session ends under it
 };
 
 class SilentFirst : public InstanceEndToEnd, public ::testing::WithParamInterface<SilentCase> {};
@@ -188,7 +189,10 @@ TEST_P(SilentFirst, SecondStartSaysSoEndsWithOneAndWritesNothing)
     std::string said = "jotta: The notes file \"jotta.nld\" is open in another Jotta (process " +
                        std::to_string(first) + "), which does not answer. This start ends without writing anything.\n";
     EXPECT_EQ(readText(errFile), said);
-    run("xdotool windowactivate --sync " + box + " key Return");
+    if (GetParam().sessionEnds)
+        kill(second, SIGTERM);
+    else
+        run("xdotool windowactivate --sync " + box + " key Return");
     int status = ended(second);
     ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end after its box";
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -212,8 +216,9 @@ TEST_P(SilentFirst, SecondStartSaysSoEndsWithOneAndWritesNothing)
 }
 
 const SilentCase silentCases[] = {
-    {"stopped", Silence::Stopped},
-    {"callers_queued", Silence::CallersQueued},
+    {"stopped", Silence::Stopped, false},
+    {"callers_queued", Silence::CallersQueued, false},
+    {"stopped_session_ends_in_the_box", Silence::Stopped, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Holder, SilentFirst, ::testing::ValuesIn(silentCases),
@@ -328,6 +333,94 @@ TEST_F(InstanceEndToEnd, AnotherUsersAskerGetsNoAnswer)
     EXPECT_TRUE(waitFor([&] { return activeWindow() == list; }));
     kill(mine, SIGTERM);
     EXPECT_NE(ended(mine), -1);
+}
+
+// A runtime folder or lock folder that others could enter or swap is not
+// used: the lock goes to the next private place, the program runs, a second
+// start still reaches it, and nothing is left in the unsafe place.
+struct UnsafePlaceCase {
+    const char* name;
+    void (*prepare)(const fs::path& runtime);
+    bool needsRoot;
+};
+
+const UnsafePlaceCase unsafePlaceCases[] = {
+    {"runtime_folder_open_to_all", [](const fs::path& runtime) { fs::permissions(runtime, fs::perms(0777)); }, false},
+    {"lock_folder_open_to_others",
+     [](const fs::path& runtime) {
+         fs::create_directory(runtime / "jotta");
+         fs::permissions(runtime / "jotta", fs::perms(0755));
+     },
+     false},
+    {"lock_folder_is_a_link",
+     [](const fs::path& runtime) {
+         fs::create_directory(runtime / "elsewhere");
+         fs::permissions(runtime / "elsewhere", fs::perms(0700));
+         fs::create_directory_symlink(runtime / "elsewhere", runtime / "jotta");
+     },
+     false},
+    {"lock_folder_of_another_user",
+     [](const fs::path& runtime) {
+         fs::create_directory(runtime / "jotta");
+         fs::permissions(runtime / "jotta", fs::perms(0700));
+         (void)!chown((runtime / "jotta").c_str(), NOBODY, NOBODY);
+     },
+     true},
+};
+
+class UnsafePlace : public InstanceEndToEnd, public ::testing::WithParamInterface<UnsafePlaceCase> {};
+
+TEST_P(UnsafePlace, IsNotUsed)
+{
+    if (GetParam().needsRoot && getuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    GetParam().prepare(runtimeOf[0]);
+    auto before = launch::filesBelow(runtimeOf[0]);
+    InstancePlace place = myPlace();
+    EXPECT_FALSE(place.folder.empty());
+    EXPECT_NE(place.folder, runtimeOf[0] + "/jotta");
+
+    pid_t first = start({"-a", "0"});
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
+    std::string note = newNoteWithText(list, "mine");
+    run("xdotool windowactivate --sync " + note);
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    pid_t second = start({});
+    int status = ended(second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the second start did not reach the first";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == list; }));
+    EXPECT_TRUE(fs::exists(place.lockFile)) << "the lock is not where the next private place is";
+    EXPECT_EQ(launch::filesBelow(runtimeOf[0]), before) << "something was made in the unsafe place";
+    kill(first, SIGTERM);
+    EXPECT_NE(ended(first), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtime, UnsafePlace, ::testing::ValuesIn(unsafePlaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel frees the lock of a program that was killed: the next start
+// runs, and a start after that one reaches it.
+TEST_F(InstanceEndToEnd, AKilledProgramHoldsNoLock)
+{
+    pid_t killed = start({"-a", "0"});
+    ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the note list window did not appear";
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    ended(killed);
+    ASSERT_TRUE(waitFor([&] { return windowNamed("Jotta  - Notelist").empty(); }));
+
+    pid_t next = start({"-a", "0"});
+    std::string list = findWindow("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "the start after the killed program did not run";
+    int status = 0;
+    EXPECT_EQ(waitpid(next, &status, WNOHANG), 0) << "the start after the killed program ended";
+    pid_t second = start({});
+    status = ended(second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a second start did not reach the new holder";
+    kill(next, SIGTERM);
+    EXPECT_NE(ended(next), -1);
 }
 
 // A second start that goes away before it has read the answer (killed, or
