@@ -57,8 +57,8 @@ for gz in "$tmp"/usr/share/man/man1/*.gz; do
   warnings=$(zcat "$gz" | groff -man -ww -z 2>&1)
   [ -z "$warnings" ] || bad "groff warns about $page: $warnings"
 done
-# The man page names the three switches.
-for sw in 'B \\-c$' 'BI \\-n ' 'BI \\-a ' 'B \\-c\\-$'; do
+# The man page names the three switches, --help and --version.
+for sw in 'B \\-c$' 'BI \\-n ' 'BI \\-a ' 'B \\-c\\-$' 'B \\-\\-help$' 'B \\-\\-version$'; do
   zcat "$tmp/usr/share/man/man1/jotta.1.gz" | grep -q "^\.$sw" || bad "the man page lacks the switch .$sw"
 done
 
