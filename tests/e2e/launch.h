@@ -88,11 +88,14 @@ inline std::vector<std::string> filesBelow(const fs::path& root)
 struct Child {
     pid_t pid = -1;
     int errFd = -1;   // read end of the child's standard error
+    // The child leads a process group of its own, and what it starts (a
+    // server's helpers) ends with it.
+    bool ownGroup = false;
 
     ~Child()
     {
         if (pid > 0) {
-            kill(pid, SIGKILL);
+            kill(ownGroup ? -pid : pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         if (errFd >= 0)
@@ -124,6 +127,8 @@ struct Child {
         if (pid < 0)
             return false;
         if (pid == 0) {
+            if (ownGroup)
+                setpgid(0, 0);
             dup2(fds[1], 2);
             if (chdir(folder.c_str()) != 0)
                 _exit(126);
