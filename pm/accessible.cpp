@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -338,6 +339,9 @@ void labelDialogControls(Window* dialog)
             continue;
         w->widget->setAccessibleName(label);
         w->widget->setProperty(LabelledProperty, true);
+        // A drop-down list's window holds the box that takes the focus.
+        if (auto* box = w->widget->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
+            box->setAccessibleName(label);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 
 #include <functional>
@@ -19,7 +20,8 @@ constexpr ULONG FCF_NOTE = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MIN
 constexpr const char* ClientClass = "accessible_test.client";
 constexpr HMODULE DialogModule = 0x4D0A;
 constexpr ULONG FindDlg = 1;
-constexpr USHORT IdText = 10, IdReplace = 11, IdReplaceText = 12, IdGo = 13;
+constexpr USHORT IdText = 10, IdReplace = 11, IdReplaceText = 12, IdGo = 13, IdDevice = 14,
+                 IdDeviceList = 15;
 
 const DLGITEMDEF findItems[] = {
     {WC_STATIC, "~Search for ...", 0, 4, 74, 292, 24, WS_VISIBLE | WS_GROUP | SS_GROUPBOX, 0,
@@ -30,11 +32,15 @@ const DLGITEMDEF findItems[] = {
      WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, FALSE},
     {WC_ENTRYFIELD, "", IdReplaceText, 24, 40, 264, 8, WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 0,
      FALSE},
+    {WC_BUTTON, "Device", IdDevice, 10, 30, 50, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 0,
+     FALSE},
+    {WC_COMBOBOX, "", IdDeviceList, 62, 1, 188, 40, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 0,
+     FALSE},
     {WC_BUTTON, "~Do first", IdGo, 4, 4, 60, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT,
      0, FALSE},
 };
 const DLGTEMPLATEDEF findDlg = {FindDlg, "Find", 64, 62, 300, 102, FCF_TITLEBAR | FCF_SYSMENU,
-                                WS_VISIBLE, findItems, 6};
+                                WS_VISIBLE, findItems, 8};
 const DLGTEMPLATEDEF* const dialogsTable[] = {&findDlg};
 const RESOURCETABLE resources = {nullptr, 0, nullptr, 0, dialogsTable, 1, nullptr, 0};
 
@@ -130,6 +136,13 @@ TEST_F(AccessibleTest, EachWindowKindHasItsRoleAndName)
         {"entry field after a check box",
          [&] { return ifaceOf(WinWindowFromID(dialog, IdReplaceText)); }, QAccessible::EditableText,
          "Replace with ..."},
+        {"drop-down list after a radio button",
+         [&] {
+             pm::Window* w = pm::win(WinWindowFromID(dialog, IdDeviceList));
+             auto* box = w && w->widget ? w->widget->findChild<QComboBox*>() : nullptr;
+             return box ? QAccessible::queryAccessibleInterface(box) : nullptr;
+         },
+         QAccessible::ComboBox, "Device"},
         {"push button", [&] { return ifaceOf(WinWindowFromID(dialog, IdGo)); },
          QAccessible::PushButton, "Do first"},
     };
