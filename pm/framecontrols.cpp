@@ -4,9 +4,11 @@
 #include "accessible.h"
 #include "frames.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 
 namespace pm {
 
@@ -37,6 +39,16 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // The menu this button opened sees the second click of a double-click.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // True for a press soon after the one that opened the menu.
+    bool secondClick(const QMouseEvent* e) const;
+    void closeFrame();
+
+    ulong openedAt = 0;        // time of the press that opened the menu
+    bool menuOpened = false;   // a menu was opened and no double-click closed since
 };
 
 void SysMenuWidget::paintEvent(QPaintEvent*)
@@ -60,6 +72,8 @@ void SysMenuWidget::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(e);
+    if (secondClick(e))
+        return closeFrame();
     Window* frame = ownerFrame(this);
     if (!frame)
         return;
@@ -92,6 +106,9 @@ void SysMenuWidget::mousePressEvent(QMouseEvent* e)
             postSysCommand(hwnd, cmd, CMDSRC_MENU);
         });
     }
+    openedAt = e->timestamp();
+    menuOpened = true;
+    menu->installEventFilter(this);
     menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
@@ -99,6 +116,37 @@ void SysMenuWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return QWidget::mouseDoubleClickEvent(e);
+    if (menuOpened)
+        closeFrame();
+}
+
+// The first click has opened the menu, which takes the mouse: a second click
+// on this button soon after is a double-click, which closes the window.
+bool SysMenuWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+        return QWidget::eventFilter(watched, e);
+    auto* me = static_cast<QMouseEvent*>(e);
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || !secondClick(me))
+        return QWidget::eventFilter(watched, e);
+    menu->close();
+    closeFrame();
+    return true;
+}
+
+bool SysMenuWidget::secondClick(const QMouseEvent* e) const
+{
+    auto interval = static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    return menuOpened && e->button() == Qt::LeftButton &&
+           rect().contains(mapFromGlobal(e->globalPosition()).toPoint()) &&
+           e->timestamp() - openedAt <= interval;
+}
+
+// Once per double-click, however its second click arrives.
+void SysMenuWidget::closeFrame()
+{
+    menuOpened = false;
     if (Window* frame = ownerFrame(this))
         postSysCommand(frame->hwnd, SC_CLOSE, CMDSRC_MENU);
 }

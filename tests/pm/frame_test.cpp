@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -683,6 +684,30 @@ TEST_F(FrameTest, ButtonsPostSystemCommands)
         {FRAME, WM_SYSCOMMAND, MP1 | POSTED, SC_CLOSE, 0},
     };
     spy::check(who(), seq, "system menu Close");
+}
+
+// A double click on the system-menu button closes the frame: the first click
+// opens the menu, which then takes the mouse, and the second closes the
+// menu and posts the Close, once. Clicks through the window system, as the
+// user's come.
+TEST_F(FrameTest, SystemMenuDoubleClickClosesTheFrame)
+{
+    place(40, 50, 300, 200);
+    QWidget* sm = pm::win(WinWindowFromID(s.frame, FID_SYSMENU))->widget;
+    QWindow* window = sm->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QPoint at = sm->mapTo(sm->window(), sm->rect().center());
+    spy::clear();
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    spy::flush();
+    spy::takePosted();
+    // The clicks also activate the frame; the commands are what counts.
+    std::vector<USHORT> commands;
+    for (const spy::Logged& l : spy::log())
+        if (l.hwnd == s.frame && l.msg == WM_SYSCOMMAND)
+            commands.push_back(static_cast<USHORT>(l.mp1 & 0xFFFF));
+    EXPECT_EQ(commands, std::vector<USHORT>{SC_CLOSE});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu stayed open";
 }
 
 }  // namespace
