@@ -85,16 +85,24 @@ bool holdsNotes(const std::string& folder)
            st.st_size > NOTES_HEADER_SIZE;
 }
 
+bool inDataFolder = false;   // this start works in the user's data folder
+
 int enterFolder(const std::string& folder)
 {
     if (!makeFolders(folder) || chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "jotta: cannot use the folder %s: %s\n", folder.c_str(), std::strerror(errno));
         return 1;
     }
+    inDataFolder = true;
     return GO_ON;
 }
 
 }  // namespace
+
+bool StartedInDataFolder()
+{
+    return inDataFolder;
+}
 
 int PrepareDesktopStart()
 {

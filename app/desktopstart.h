@@ -12,3 +12,7 @@
 // at once (1: no display or no usable data folder, 0: nothing to bring back
 // at log-in). Writes its one-line reasons to standard error.
 int PrepareDesktopStart();
+
+// True when this start entered the user's data folder (from the menu or at
+// log-in): the current directory is then the program's own hidden folder.
+bool StartedInDataFolder();

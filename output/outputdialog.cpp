@@ -9,6 +9,7 @@
 #include "app/resources.h"
 #include "app/settings.h"
 #include "output/outputdevice.h"
+#include "output/outputtarget.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ int OutputDialog::AskFile()
     fild.cbSize = sizeof fild;
     fild.fl = FDS_CENTER | FDS_SAVEAS_DIALOG | FDS_ENABLEFILELB;
     fild.pszTitle = title;
-    std::snprintf(fild.szFullFile, sizeof fild.szFullFile, "%s", StoredFileName());
+    // Starts where the output would go now.
+    std::snprintf(fild.szFullFile, sizeof fild.szFullFile, "%s", OutputFileName(StoredFileName()).c_str());
     if (!WinFileDlg(HWND_DESKTOP, hwnd, &fild) || fild.lReturn != DID_OK)
         return 0;
     theSettings->SetString(PI_PRINT_FILENAME, fild.szFullFile);

@@ -13,6 +13,7 @@
 #include "notes/note.h"
 #include "output/outputdevice.h"
 #include "output/outputdialog.h"
+#include "output/outputtarget.h"
 
 namespace {
 
@@ -75,7 +76,13 @@ FILE* OutputDialog::Open()
         }
         pf = OpenOutputDevice(device, &pid);
     } else {
-        name = StoredFileName();
+        name = OutputFileName(StoredFileName());
+        if (IsFileOfOurs(name)) {
+            ErrorBox("FILE ERROR",
+                     "\"%s\" holds the notes or the settings of this program; no notes are output into it.",
+                     name.c_str());
+            return nullptr;
+        }
         pf = std::fopen(name.c_str(), "wb");
     }
     if (!pf) {

@@ -185,6 +185,41 @@ TEST_F(OutputTest, TargetThatCannotBeOpenedShowsTheFileErrorBox)
     EXPECT_FALSE(std::filesystem::exists(outPath));
 }
 
+// Output never goes into a file of the notes or the settings, however it is
+// named: the box names the file and every byte of it stays.
+TEST_F(OutputTest, FilesOfTheNotesAndTheSettingsAreRefused)
+{
+    std::string ini = dir + "/jotta.ini";
+    delete theSettings;
+    theSettings = new SettingsProfile(settingsItems, ini.c_str(), PROFILE_VERSION);
+    theSettings->SetString(PI_FILES_NOTES, notesPath.c_str());
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::create_symlink(notesPath, dir + "/link.txt");
+    const std::string ours[] = {notesPath, notesPath + ".bak", notesPath + ".tmp.123.1",
+                                notesPath + ".bak.tmp.123.2", notesPath + ".unreadable",
+                                notesPath + ".unreadable.3", ini, ini + ".tmp123.1"};
+    for (const std::string& file : ours)
+        std::ofstream(file, std::ios::binary) << "kept";
+    std::filesystem::create_hard_link(notesPath, dir + "/hard.txt");
+    std::vector<std::string> names(std::begin(ours), std::end(ours));
+    for (const std::string& other : {dir + "/link.txt", dir + "/hard.txt", dir + "/sub/../jotta.nld"})
+        names.push_back(other);
+    Note note("printed", 1);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        seam->boxes.clear();
+        theSettings->SetString(PI_PRINT_FILENAME, name.c_str());
+        EXPECT_EQ(Output({&note}), -1);
+        ExpectOneBox("FILE ERROR", "\"" + name +
+                                       "\" holds the notes or the settings of this program; no notes are output into it.");
+    }
+    for (const std::string& file : ours)
+        EXPECT_EQ(ReadAll(file), BytesOf("kept")) << file;
+    // A file beside them is written as always.
+    theSettings->SetString(PI_PRINT_FILENAME, (dir + "/jotta.nld.txt").c_str());
+    EXPECT_EQ(Output({&note}), 1);
+}
+
 TEST_F(OutputTest, MissingParallelPortIsReportedByItsName)
 {
     const char* ports[] = {"LPT1", "LPT2", "LPT3"};
