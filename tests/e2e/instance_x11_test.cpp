@@ -31,6 +31,15 @@ std::map<std::string, Bytes> contentsBelow(const std::string& folder)
     return out;
 }
 
+// The address of a socket file (whose path fits, as the program's do).
+sockaddr_un addressOf(const std::string& socketFile)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, socketFile.c_str(), std::min(socketFile.size(), sizeof addr.sun_path - 1));
+    return addr;
+}
+
 // Runs as that user from here on (in a forked child).
 bool becomeUser(uid_t uid)
 {
@@ -99,18 +108,32 @@ protected:
         return note;
     }
 
+    // This user's program with a note typed into and active: its pid, the
+    // list's window and the note's; empty windows when it did not come up.
+    struct Running {
+        pid_t pid;
+        std::string list, note;
+    };
+    Running startWithActiveNote()
+    {
+        Running r{start({"-a", "0"}), findWindow("Jotta  - Notelist"), ""};
+        if (r.list.empty())
+            return r;
+        r.note = newNoteWithText(r.list, "mine");
+        run("xdotool windowactivate --sync " + r.note);
+        if (!waitFor([&] { return activeWindow() == r.note; }))
+            r.note.clear();
+        return r;
+    }
+
     launch::TempDir runtimes;
     std::map<uid_t, std::string> runtimeOf;
 };
 
 TEST_F(InstanceEndToEnd, SecondStartBringsTheFirstForwardAndEnds)
 {
-    pid_t first = start({"-a", "0"});
-    std::string list = findWindow("Jotta  - Notelist");
-    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
-    std::string note = newNoteWithText(list, "mine");
-    run("xdotool windowactivate --sync " + note);
-    ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    auto [first, list, note] = startWithActiveNote();
+    ASSERT_FALSE(note.empty()) << "the program with an active note did not come up";
     auto before = contentsBelow(dir);
 
     // The second start on the same file (the same folder) ends with 0 and the
@@ -164,11 +187,7 @@ TEST_P(SilentFirst, SecondStartSaysSoEndsWithOneAndWritesNothing)
     } else {
         // Connections that never say anything, until the holder's queue of
         // callers is full.
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::string socketFile = myPlace().socketFile;
-        ASSERT_LT(socketFile.size(), sizeof addr.sun_path);
-        std::memcpy(addr.sun_path, socketFile.c_str(), socketFile.size());
+        sockaddr_un addr = addressOf(myPlace().socketFile);
         for (int i = 0; i < 200; ++i) {
             int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             ASSERT_GE(fd, 0);
@@ -281,12 +300,8 @@ TEST_F(InstanceEndToEnd, AnotherUsersAskerGetsNoAnswer)
     // A runtime folder that everybody may enter: only the lock's own folder
     // keeps the other user out.
     runtimeOf[0] = runtimes.path.string();
-    pid_t mine = start({"-a", "0"});
-    std::string list = findWindow("Jotta  - Notelist");
-    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
-    std::string note = newNoteWithText(list, "mine");
-    run("xdotool windowactivate --sync " + note);
-    ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    auto [mine, list, note] = startWithActiveNote();
+    ASSERT_FALSE(note.empty()) << "the program with an active note did not come up";
     InstancePlace place = myPlace();
     ASSERT_EQ(place.folder, runtimeOf[0] + "/jotta");
     ASSERT_TRUE(fs::exists(place.socketFile));
@@ -298,9 +313,7 @@ TEST_F(InstanceEndToEnd, AnotherUsersAskerGetsNoAnswer)
         if (!becomeUser(NOBODY))
             _exit(126);
         int reached = 0;
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, place.socketFile.c_str(), place.socketFile.size());
+        sockaddr_un addr = addressOf(place.socketFile);
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
             reached |= 1;
@@ -380,12 +393,8 @@ TEST_P(UnsafePlace, IsNotUsed)
     EXPECT_FALSE(place.folder.empty());
     EXPECT_NE(place.folder, runtimeOf[0] + "/jotta");
 
-    pid_t first = start({"-a", "0"});
-    std::string list = findWindow("Jotta  - Notelist");
-    ASSERT_FALSE(list.empty()) << "the note list window did not appear";
-    std::string note = newNoteWithText(list, "mine");
-    run("xdotool windowactivate --sync " + note);
-    ASSERT_TRUE(waitFor([&] { return activeWindow() == note; }));
+    auto [first, list, note] = startWithActiveNote();
+    ASSERT_FALSE(note.empty()) << "the program with an active note did not come up";
     pid_t second = start({});
     int status = ended(second);
     ASSERT_TRUE(WIFEXITED(status));
@@ -430,9 +439,7 @@ TEST_F(InstanceEndToEnd, AnAskerGoneBeforeTheAnswerDoesNotEndTheFirst)
     pid_t first = start({"-a", "0"});
     ASSERT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the note list window did not appear";
     InstancePlace place = myPlace();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, place.socketFile.c_str(), place.socketFile.size());
+    sockaddr_un addr = addressOf(place.socketFile);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << "nobody answers";
