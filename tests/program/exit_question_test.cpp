@@ -68,4 +68,35 @@ TEST_F(ExitQuestionTest, EnterKeepsTheProgramOnlyOkEndsIt)
     EXPECT_EQ(list->quit, 1);
 }
 
+// Once the exit save has put the notes on disk, a backup that could not be
+// made holds nothing up: it is told on standard error, and the program ends.
+// The same failure on "Save all" is told in its box.
+TEST_F(ExitQuestionTest, BackupThatCouldNotBeMadeDoesNotHoldTheExit)
+{
+    Note* pn = AddNoteAt(0, "first");
+    NotelistDisplay_1* pnld = MakeWindow();
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    std::filesystem::remove(notesPath + ".bak");
+    std::filesystem::create_directories(notesPath + ".bak/in the way");
+    const std::string told = "Could not rename file '" + notesPath + "' to 'jotta.nld.bak' (Error " +
+                             std::to_string(EISDIR) + ")";
+
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    ASSERT_EQ(seam->boxes.size(), 1u);
+    EXPECT_EQ(seam->boxes[0].caption, "RENAME ERROR");
+    EXPECT_EQ(seam->boxes[0].text, told);
+    seam->boxes.clear();
+
+    WinSetWindowText(WindowOf(pn)->hwndMle, "changed on the way out");
+    ::testing::internal::CaptureStderr();
+    WinSendMsg(pnld->hwndClient, WM_COMMAND, MPFROMSHORT(IDM_EXIT), MPVOID);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list->quit, 1);
+    EXPECT_TRUE(seam->boxes.empty()) << seam->boxes[0].caption;
+    EXPECT_EQ(err, "jotta: RENAME ERROR: " + told + "\n");
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "changed on the way out");
+}
+
 }  // namespace
