@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include "notes/filesafety.h"
 #include "testdisplay.h"
 
@@ -94,12 +96,15 @@ public:
 };
 
 const ULONG WM_PROBE = WM_USER + 70;
-int probesServed = 0;
+std::atomic<int> probesServed{0};
+std::atomic<bool> probeWhileHeld{false};  // a probe was served while a write was held
 
 MRESULT ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == WM_PROBE) {
         probesServed++;
+        if (hold.Holding())
+            probeWhileHeld = true;
         return nullptr;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -146,8 +151,51 @@ protected:
         return pnd;
     }
 
+    // A window of this thread that counts the messages it is sent.
+    HWND MakeProbe()
+    {
+        WinRegisterClass(hab, "test.probe", ProbeProc, 0, 0);
+        probesServed = 0;
+        probeWhileHeld = false;
+        return WinCreateWindow(HWND_OBJECT, "test.probe", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                               HWND_BOTTOM, 0, nullptr, nullptr);
+    }
+
+    void Arm()
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.armed = true;
+    }
+
     int (*saved)(int) = nullptr;
     std::thread::id ui;
+};
+
+// Once a write is held, another thread sends the probe a message, which only
+// a user-interface thread that serves its messages answers; the write is
+// released once that and served() hold, or after a while.
+struct ProbeThenRelease {
+    ProbeThenRelease(HWND probe, std::function<bool()> served)
+    {
+        releaser = std::thread([this, probe, served] {
+            auto end = std::chrono::steady_clock::now() + 10s;
+            while (!hold.Holding() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(5ms);
+            sender = std::thread([probe] { WinSendMsg(probe, WM_PROBE, nullptr, nullptr); });
+            while ((probesServed == 0 || !served()) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(5ms);
+            hold.Release();
+        });
+    }
+    // On the user-interface thread: the probe is answered at the latest here.
+    ~ProbeThenRelease()
+    {
+        releaser.join();
+        PumpUntil([] { return probesServed > 0; }, 10s);
+        sender.join();
+    }
+    std::thread releaser;
+    std::thread sender;
 };
 
 TEST_F(BackgroundSaveTest, AutomaticSaveWritesTheBytesOfAnExplicitSave)
@@ -241,6 +289,111 @@ TEST_F(BackgroundSaveTest, StoppingWaitsForTheWrite)
     returned = true;
     releaser.join();
     EXPECT_TRUE(written);
+}
+
+// "Save all" and the exit save write off the user-interface thread, and
+// while one waits for the disk (its own write, or an automatic save's still
+// running) the thread serves other threads' calls and Qt's events: the
+// windows keep painting.
+TEST_F(BackgroundSaveTest, SavesWaitForTheDiskServingMessages)
+{
+    const struct {
+        const char* what;
+        bool exit;
+        bool automaticHeld;  // else the save's own write is held
+    } cases[] = {
+        {"Save all, its own write", false, false},
+        {"Save all behind an automatic save", false, true},
+        {"exit, its own write", true, false},
+        {"exit behind an automatic save", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard lock(hold.mutex);
+            hold.armed = hold.holding = hold.released = false;
+            hold.heldOn = {};
+        }
+        std::filesystem::remove(notesPath);
+        MakeList(notesPath);
+        HWND probe = MakeProbe();
+        TestDisplay* pnd = NewNote("first");
+        if (c.automaticHeld)
+            HoldTheAutomaticSave();
+        else
+            Arm();
+        pnd->Edit(c.exit ? "last words" : "saved by the command");
+        // A timer of Qt's that looks whether the write is held yet.
+        std::atomic<bool> qtServed{false};
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (hold.Holding())
+                qtServed = true;
+        });
+        timer.start(5);
+
+        int result;
+        {
+            ProbeThenRelease probing(probe, [&] { return qtServed.load(); });
+            result = c.exit ? list->SaveForExit(notesPath.c_str()) : list->Save(notesPath.c_str());
+        }
+        timer.stop();
+
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(probeWhileHeld) << "another thread's call waited for the disk";
+        EXPECT_TRUE(qtServed) << "Qt's events waited for the disk";
+        EXPECT_NE(hold.heldOn, ui) << "the write ran on the user-interface thread";
+        EXPECT_TRUE(Holds(notesPath, c.exit ? "last words" : "saved by the command"));
+        EXPECT_TRUE(seam->boxes.empty());
+        WinDestroyWindow(probe);
+    }
+}
+
+// Saves asked for while a save waits for its write (a session end, another
+// "Save all") are not nested into it: once it has ended they run as one
+// save, which ends the program.
+TEST_F(BackgroundSaveTest, SavesAskedForWhileOneWaitsRunAfterIt)
+{
+    MakeList(notesPath);
+    TestDisplay* pnd = NewNote("first");
+    Arm();
+    int exitResult = -1, saveResult = -1;
+    bool writtenInside = true;
+    QTimer::singleShot(0, [&] {
+        pnd->Edit("typed while the save waited");
+        saveResult = list->Save(notesPath.c_str());
+        exitResult = list->SaveForExit(notesPath.c_str());
+        writtenInside = Holds(notesPath, "typed while");
+        hold.Release();
+    });
+    EXPECT_EQ(list->Save(notesPath.c_str()), 1);
+    EXPECT_EQ(saveResult, 1);
+    EXPECT_EQ(exitResult, 0) << "the exit must wait for its own save";
+    EXPECT_FALSE(writtenInside);
+    EXPECT_TRUE(Holds(notesPath, "typed while the save waited"));
+    EXPECT_TRUE(Holds(notesPath + ".bak", "first"));
+    EXPECT_EQ(list->quit, 1);
+}
+
+// An automatic save whose old file could not become the backup says so in
+// the box, on the user-interface thread; the notes are written.
+TEST_F(BackgroundSaveTest, RenameErrorIsToldOnTheUserInterfaceThread)
+{
+    ThreadSeam boxes;
+    MakeList(notesPath);
+    TestDisplay* pnd = NewNote("first");
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    std::filesystem::remove(notesPath + ".bak");
+    std::filesystem::create_directories(notesPath + ".bak/in the way");
+
+    pnd->Edit("second");
+    ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 5s));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "RENAME ERROR");
+    EXPECT_EQ(boxes.boxes[0].text, "Could not rename file '" + notesPath + "' to 'jotta.nld.bak' (Error " +
+                                       std::to_string(EISDIR) + ")");
+    EXPECT_EQ(boxes.shownOn[0], ui);
+    EXPECT_TRUE(Holds(notesPath, "second"));
 }
 
 TEST_F(BackgroundSaveTest, WriteErrorIsToldOnTheUserInterfaceThread)
