@@ -88,6 +88,62 @@ TEST_F(SafeSaveTest, NewFileIsSyncedWholeBeforeItReplacesTheOldAndTheFolderAfter
     EXPECT_EQ(synced.back().path, dir);
 }
 
+// "jotta.nld" alone names a file in the current folder: that folder is
+// synced after the rename as any other.
+TEST_F(SafeSaveTest, FolderIsSyncedAlsoForANameWithoutAFolder)
+{
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    MakeList("jotta.nld");
+    DisplayOf(list->notes[list->NewBlank()])->Edit("first");
+    ASSERT_EQ(list->Save("jotta.nld"), 1);
+    notesFileSync = RecordSync;
+    int result = list->Save("jotta.nld");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(result, 1);
+    ASSERT_GE(synced.size(), 2u);
+    EXPECT_EQ(synced.back().path, dir);
+    EXPECT_EQ(synced[0].path.rfind(notesPath + ".tmp.", 0), 0u) << synced[0].path;
+}
+
+// Where the old file can get no second name, the backup is a copy; a copy
+// that fails is told, the notes are written all the same, and no part of
+// the copy stays behind.
+TEST_F(SafeSaveTest, BackupCopyThatFailsIsReported)
+{
+    MakeList(notesPath);
+    DisplayOf(list->notes[list->NewBlank()])->Edit("first");
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    DisplayOf(list->notes[0])->Edit("second");
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    Bytes before = ReadAll(notesPath + ".bak");
+    DisplayOf(list->notes[0])->Edit("third");
+    notesFileLink = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    notesFileCreate = [](const char* path, mode_t mode) {
+        if (std::strstr(path, ".bak.tmp.")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    };
+    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+    ASSERT_EQ(Captions(), std::vector<std::string>{"RENAME ERROR"});
+    EXPECT_EQ(seam->boxes[0].text, "Could not rename file '" + notesPath + "' to 'jotta.nld.bak' (Error " +
+                                       std::to_string(EPERM) + ")");
+    EXPECT_EQ(ReadAll(notesPath + ".bak"), before) << "the backup before stays";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"jotta.nld", "jotta.nld.bak"}));
+    MakeList(notesPath);
+    ASSERT_NE(list->notes[0], nullptr);
+    EXPECT_STREQ(list->notes[0]->Text(), "third");
+}
+
 TEST_F(SafeSaveTest, FileKeepsItsPermissions)
 {
     MakeList(notesPath);
