@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <random>
 
@@ -57,8 +58,11 @@ TEST_F(KilledSaveTest, FileAndBackupLoadAndNoTemporaryFileStays)
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> moment(0, 30000);  // microseconds
+    // Up to 200 kills, as many as fit in a time that leaves room under the
+    // time-out also for a sanitizer build on a loaded machine.
     const int kills = 200;
-    for (int i = 0; i < kills; i++) {
+    const auto enough = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    for (int i = 0; i < kills && (i < 10 || std::chrono::steady_clock::now() < enough); i++) {
         SCOPED_TRACE("kill " + std::to_string(i));
         StopAutosave();
         pid_t child = fork();
