@@ -1,7 +1,8 @@
 // The menu and autostart entries on a real X server: the menu entry's
 // command keeps the notes in the user's data folder whatever the current
-// folder, the autostart entry brings them back, and a Wayland session still
-// gets the windows on X11.
+// folder, the autostart entry brings them back, output goes to the home
+// folder rather than the data folder, and a Wayland session still gets the
+// windows on X11.
 #include <gtest/gtest.h>
 
 #include "desktop_session.h"
@@ -14,8 +15,25 @@ namespace {
 namespace fs = std::filesystem;
 using launch::Child;
 using launch::TempDir;
+using session::Bytes;
 using session::findWindow;
+using session::readAll;
 using session::run;
+using session::waitFor;
+
+// Alt+P in the note, then the dialog's name field set when a name is given,
+// and Enter for "Output".
+void OutputTo(const std::string& note, const std::string& name)
+{
+    run("xdotool windowactivate --sync " + note + " key alt+p");
+    std::string dialog = findWindow("Print/output note\\(s\\)");  // a pattern
+    ASSERT_FALSE(dialog.empty()) << "Alt+P opened no output dialog";
+    run("xdotool windowactivate --sync " + dialog);
+    // The focus starts on "File"; the name field is the next one.
+    if (!name.empty())
+        run("xdotool key Tab ctrl+a type --delay 20 '" + name + "'");
+    run("xdotool key Return");
+}
 
 class DesktopStart : public ::testing::Test {
 protected:
@@ -39,6 +57,23 @@ protected:
         EXPECT_EQ(child.waitExit(), 0);
     }
 
+    // Starts the menu entry's command and types text into a new note (F2 in
+    // the list); the note's window, or "" after a failure.
+    std::string startFromMenuWithNote(Child& menu, const std::string& text)
+    {
+        EXPECT_TRUE(menu.start(entry("io.github.jotta.Jotta.desktop"), tmp.path / "cwd", env));
+        std::string list = findWindow("Jotta  - Notelist");
+        EXPECT_FALSE(list.empty()) << "the menu entry's command showed no note list";
+        if (list.empty())
+            return list;
+        run("xdotool windowactivate --sync " + list + " key F2");
+        std::string note = findWindow("Note 0");
+        EXPECT_FALSE(note.empty()) << "F2 made no note";
+        if (!note.empty())
+            run("xdotool windowactivate --sync " + note + " type --delay 30 '" + text + "'");
+        return note;
+    }
+
     TempDir tmp;
     std::map<std::string, std::string> env;
 };
@@ -46,12 +81,7 @@ protected:
 TEST_F(DesktopStart, MenuEntryKeepsNotesInDataFolderAndAutostartBringsThemBack)
 {
     Child menu;
-    ASSERT_TRUE(menu.start(entry("io.github.jotta.Jotta.desktop"), tmp.path / "cwd", env));
-    std::string list = findWindow("Jotta  - Notelist");
-    ASSERT_FALSE(list.empty()) << "the menu entry's command showed no note list";
-    run("xdotool windowactivate --sync " + list + " key F2");
-    ASSERT_FALSE(findWindow("Note 0").empty()) << "F2 made no note";
-    run("xdotool type --delay 30 'Back after log-in'");
+    ASSERT_FALSE(startFromMenuWithNote(menu, "Back after log-in").empty());
     endSession(menu);
 
     fs::path folder = tmp.path / "data/jotta";
@@ -95,6 +125,41 @@ TEST_F(DesktopStart, WaylandSessionRunsOnX11)
     EXPECT_FALSE(findWindow("Jotta  - Notelist").empty()) << "the program did not run on the X server";
     endSession(child);
     close(compositor);
+}
+
+// Started from the menu, a relative output name lands in the home folder, not
+// in the hidden data folder the program works in, and output over the notes
+// file is refused with a box.
+TEST_F(DesktopStart, MenuStartOutputsToHomeAndNeverOverTheNotesFile)
+{
+    Child menu;
+    std::string note = startFromMenuWithNote(menu, "printed");
+    ASSERT_FALSE(note.empty());
+    run("xdotool windowactivate --sync " + note + " key alt+a");  // Save all
+    fs::path data = tmp.path / "data/jotta";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(data / "jotta.nld"); }));
+
+    // The stored name is the relative "jotta.txt".
+    OutputTo(note, "");
+    fs::path printed = tmp.path / "home/jotta.txt";
+    EXPECT_TRUE(waitFor([&] { return fs::exists(printed); })) << "no output in the home folder";
+    std::string expected = "--- Note #0 ---\r\nprinted\r\n\r\n";
+    EXPECT_EQ(readAll(printed.string()), Bytes(expected.begin(), expected.end()));
+    EXPECT_FALSE(fs::exists(data / "jotta.txt")) << "output went into the hidden data folder";
+
+    // Output to the notes file itself: a box names it, and the file stays.
+    Bytes notes = readAll((data / "jotta.nld").string());
+    OutputTo(note, (data / "jotta.nld").string());
+    std::string box = findWindow("FILE ERROR");
+    EXPECT_FALSE(box.empty()) << "no box refused the output";
+    EXPECT_EQ(readAll((data / "jotta.nld").string()), notes);
+    if (!box.empty())
+        run("xdotool windowactivate --sync " + box + " key Return");
+
+    endSession(menu);
+    Bytes saved = readAll((data / "jotta.nld").string());
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find("printed"), std::string::npos)
+        << "the notes file lost the note";
 }
 
 }  // namespace
