@@ -150,8 +150,13 @@ int NoteList::AskTextFile(char* pszPath)
     fd.fl = FDS_CENTER | FDS_OPEN_DIALOG;
     fd.pszTitle = title;
     std::strcpy(fd.szFullFile, "*.txt");
-    if (!WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd) || fd.lReturn != DID_OK)
+    if (!WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd) || fd.lReturn != DID_OK) {
+        // The dialog refuses a path longer than its buffer rather than cut it.
+        if (fd.lReturn == DID_ERROR)
+            ErrorBox("FILE ERROR", "The path of the chosen file is longer than %d bytes; it cannot be loaded.",
+                     CCHMAXPATH - 1);
         return 0;
+    }
     std::strncpy(pszPath, fd.szFullFile, CCHMAXPATH - 1);
     pszPath[CCHMAXPATH - 1] = '\0';
     return 1;

@@ -30,9 +30,13 @@ BOOL ScriptedSeam::FileDialog(HWND hwndOwner, PFILEDLG pfild)
         pfild->lReturn = DID_CANCEL;
         return TRUE;
     }
+    // As the desktop's dialog does, a path that does not fit is refused, not cut.
+    if (answer.size() >= sizeof pfild->szFullFile) {
+        pfild->lReturn = DID_ERROR;
+        return FALSE;
+    }
     pfild->lReturn = DID_OK;
-    std::strncpy(pfild->szFullFile, answer.c_str(), sizeof pfild->szFullFile - 1);
-    pfild->szFullFile[sizeof pfild->szFullFile - 1] = '\0';
+    std::memcpy(pfild->szFullFile, answer.c_str(), answer.size() + 1);
     return TRUE;
 }
 

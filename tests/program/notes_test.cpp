@@ -193,6 +193,24 @@ TEST_F(NoteTest, TextFileThatCannotBeOpenedMakesNoNote)
                                        std::to_string(ENOENT) + ").");
 }
 
+// A text file whose path does not fit the file dialog's buffer (260 bytes
+// with its end) makes no note, and a box says why.
+TEST_F(NoteTest, TextFileWithAPathTooLongToLoadIsSaidInABox)
+{
+    MakeList(notesPath);
+    std::string folder = dir + "/" + std::string(200, 'f');
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/" + std::string(260 - folder.size() - 1 - 4, 't') + ".txt";
+    ASSERT_EQ(path.size(), 260u);
+    WriteAll(path, BytesOf("long way"));
+    seam->fileAnswers = {path};
+    EXPECT_EQ(list->NewFromFile(), NOTE_NONE);
+    EXPECT_EQ(list->count, 0);
+    ASSERT_EQ(seam->boxes.size(), 1u);
+    EXPECT_EQ(seam->boxes[0].caption, "FILE ERROR");
+    EXPECT_EQ(seam->boxes[0].text, "The path of the chosen file is longer than 259 bytes; it cannot be loaded.");
+}
+
 TEST_F(NoteTest, NoteFromTheClipboard)
 {
     MakeList(notesPath);
