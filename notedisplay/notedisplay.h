@@ -49,6 +49,9 @@ public:
     virtual BOOL Find(LONG* piptStart) = 0;
     // Brings the window up; the base has nothing to bring up.
     virtual void Activate(BOOL force) {}
+    // Whether the note is being typed in: edits not yet fetched (the note
+    // window also counts the focus in its editor).
+    virtual BOOL QueryTyping() { return modified; }
     virtual ~NoteDisplay() = default;
 
     Note* pn;          // the owning note, not owned

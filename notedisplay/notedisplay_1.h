@@ -46,6 +46,7 @@ public:
     void SetModified(BOOL flag) override;
     BOOL Find(LONG* piptStart) override;
     void Activate(BOOL force) override;
+    BOOL QueryTyping() override;
 
     // Creates the editor, or replaces it keeping its colours, font, text and
     // changed state (the arguments are then placeholders).

@@ -58,6 +58,11 @@ char* NoteDisplay_1::QueryText()
     return buffer;
 }
 
+BOOL NoteDisplay_1::QueryTyping()
+{
+    return modified || WinQueryFocus(HWND_DESKTOP) == hwndMle;
+}
+
 void NoteDisplay_1::SetTitle(const char* pszTitle)
 {
     WinSetWindowText(hwndFrame, pszTitle);

@@ -61,6 +61,11 @@ bool SavesHalted()
     return halted;
 }
 
+bool AutosavePending()
+{
+    return changePending;
+}
+
 namespace {
 
 // Sent by the counting thread to the object window when the countdown ran
@@ -237,6 +242,12 @@ void StartAutosave(NoteList* pnl)
     // Without the thread the notes are still saved by the commands.
     state.running = DosCreateThread(&state.tid, AutosaveThread, 0, CREATE_READY,
                                     AUTOSAVE_STACK) == NO_ERROR;
+}
+
+bool AutosaveWriting()
+{
+    std::lock_guard lock(state.mutex);
+    return state.writing || state.written;
 }
 
 void ReleaseAutosave()

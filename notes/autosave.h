@@ -34,6 +34,10 @@ void AutosaveFailed(bool retry);
 // error and writes nothing on its way out.
 void HaltSaves();
 bool SavesHalted();
+// Whether a change is waiting for the disk.
+bool AutosavePending();
+// Whether an automatic save is being written or its result is not told yet.
+bool AutosaveWriting();
 
 // The counting thread; its argument is not used.
 void AutosaveThread(ULONG arg);

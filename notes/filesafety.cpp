@@ -245,7 +245,8 @@ void RemoveLeftovers(const std::string& file)
 }
 
 int WriteNotesFile(const std::string& file, const std::vector<std::string_view>& pieces,
-                   int* backupErr)
+                   int* backupErr, const FileIdentity* seen, FileIdentity* written,
+                   bool* replaced)
 {
     RemoveLeftovers(file);
     struct stat old;
@@ -270,11 +271,24 @@ int WriteNotesFile(const std::string& file, const std::vector<std::string_view>&
     int err = WriteAll(fd, pieces);
     if (!err && notesFileSync(fd) != 0)
         err = errno ? errno : EIO;
+    struct stat st;
+    if (!err && written && fstat(fd, &st) == 0)
+        *written = FileIdentity::Of(st);
     if (close(fd) != 0 && !err)
         err = errno ? errno : EIO;
     if (err) {
         unlink(temp.c_str());
         return err;
+    }
+
+    // Checked as late as possible: the file may have been replaced while this
+    // one was written.
+    hadOld = lstat(file.c_str(), &old) == 0;
+    if (seen && hadOld && !(FileIdentity::Of(old) == *seen)) {
+        unlink(temp.c_str());
+        if (replaced)
+            *replaced = true;
+        return 0;
     }
 
     // The backup name first gets a second link to the old file; only once the

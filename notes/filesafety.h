@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "notes/fileidentity.h"
+
 // Syncs one open file or folder to the disk; 0 or -1 with errno. Every sync
 // of a save goes through it, so that tests can see which files were synced.
 extern int (*notesFileSync)(int fd);
@@ -57,5 +59,9 @@ void RemoveLeftovers(const std::string& file);
 // errno of the failure, in which case the file and its backup are as before.
 // *backupErr is set when the new file is in place but the old one could not
 // become the backup.
+// Given seen, a file at the path that is not that one (another machine's,
+// put there meanwhile) is left as it is: *replaced is set and nothing is
+// written. Given written, it receives the new file's identity.
 int WriteNotesFile(const std::string& file, const std::vector<std::string_view>& pieces,
-                   int* backupErr);
+                   int* backupErr, const FileIdentity* seen = nullptr,
+                   FileIdentity* written = nullptr, bool* replaced = nullptr);

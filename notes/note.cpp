@@ -170,6 +170,20 @@ void Note::Close()
         ErrorBox("ERROR", "Note::Close() - pnl==NULL");
         return;
     }
+    Delete();
+}
+
+void Note::SetText(const char* pszNew)
+{
+    TakeText(CopyText(pszNew ? pszNew : ""));
+    if (pnd)
+        pnd->SetText(pszText);
+}
+
+void Note::Delete()
+{
+    if (!pnl)
+        return;
     NoteList* list = pnl;
     USHORT slot = list->Slot(number);
     if (slot == MAX_NOTES)

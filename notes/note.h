@@ -44,6 +44,12 @@ public:
     void Close();
     // Restarts the autosave countdown.
     void Modified();
+    // Makes a copy of pszNew the note's text and shows it in the window (the
+    // merge of another machine's change).
+    void SetText(const char* pszNew);
+    // Deletes the note, its window and its list entry without asking. After
+    // it the object is gone.
+    void Delete();
 
     USHORT number = NOTE_NONE;   // slot in the list, NOTE_NONE until added
     char* pszText = nullptr;     // own (new[]) copy of the text, held by textBlock, or NULL

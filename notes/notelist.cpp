@@ -12,6 +12,7 @@
 #include "notelist/notelistdisplay.h"
 #include "notes/autosave.h"
 #include "notes/note.h"
+#include "notes/notesync.h"
 
 #include "find/finddialog.h"
 #include "output/outputdialog.h"
@@ -34,6 +35,7 @@ NoteList::NoteList(const char* path)
     Modified();
     pod = makeOutputDialog ? makeOutputDialog(this) : nullptr;
     pfd = new FindDialog(this);
+    StartSync(path);
     bool keptAside = Load(path);
     // Notes read whole are on disk already: nothing is pending. A new or
     // empty list is written once, and so are notes whose file went aside.

@@ -13,6 +13,8 @@ class NotelistDisplay;
 class FindDialog;
 class OutputDialog;
 struct NotesWrite;
+struct NotesSync;
+struct FileIdentity;
 
 #define MAX_NOTES 512
 
@@ -76,6 +78,13 @@ public:
     // at the first of them); 1 when a match was found and selected.
     int Find(int first);
 
+    // The notes file's folder changed (another machine's notes, a conflict
+    // copy): the merge runs when the message loop is back.
+    void SyncAsked();
+    // Run by the message loop between messages, never inside a box: merges
+    // the notes file and the conflict copies beside it that changed.
+    void SyncIfAsked();
+
     FindDialog* pfd = nullptr;        // the find dialog object, owned (not made yet)
     USHORT count = 0;                 // notes in the table
     int32_t quit = 0;                 // non-zero ends the message loop
@@ -103,6 +112,24 @@ private:
     // the first thing refused, or NULL when the whole file was read.
     const char* ReadRecords(FILE* pf);
     USHORT NewWithText(Note* pn);
+
+    // Notes on several machines (notes/notesync.cpp).
+    void StartSync(const char* path);
+    void SyncLoaded(FILE* pf);
+    // Whether the file at the path is not the one last read or written.
+    bool SyncPending();
+    // Merges a changed file before a save; false when the save must wait for
+    // the message loop (a box is open) and is asked for again from there.
+    bool MergeBeforeSave(bool now);
+    void CaptureWrite(NotesWrite& w);
+    void CommitWrite(const NotesWrite& w);
+    // Renames the other machine's file at the path aside as a conflict copy
+    // of our own; false (and no save over it) when it cannot go.
+    bool KeepTheirsAside(const std::string& file, const FileIdentity& id, std::string& aside);
+    // Each true when it merged (or kept aside) a file.
+    bool MergeNotesFile();
+    bool MergeConflictCopies();
+    std::unique_ptr<NotesSync> sync;  // the base, the watch, the copies
 
     bool saving = false;              // a save is running (it may show a box)
     bool saveDeferred = false;        // a save was asked for while one ran

@@ -22,6 +22,7 @@
 #include "notes/note.h"
 #include "notes/notelist.h"
 #include "notes/noteswrite.h"
+#include "notes/notesync.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ bool NoteList::Load(const char* path)
         problem = ReadRecords(pf);
         if (problem)
             caption = "WARNING";
+        else
+            SyncLoaded(pf);
         fclose(pf);
     }
     if (!problem)
@@ -204,6 +207,8 @@ int NoteList::SaveWithoutDisplay(const char* path)
     saveDeferred = false;
     deferredKind = SaveKind::Automatic;
     withoutDisplay = true;
+    if (sync)
+        sync->noWindows = true;
     return SaveGuarded(path, SaveKind::ForExit);
 }
 
@@ -240,7 +245,10 @@ void WriteNotes(NotesWrite& w)
             from = t.at;
         }
         pieces.push_back(bytes.substr(from));
-        w.err = WriteNotesFile(file, pieces, &w.backupErr);
+        w.err = WriteNotesFile(file, pieces, &w.backupErr, w.checkSeen ? &w.seen : nullptr,
+                               &w.written, &w.replaced);
+        if (!w.err && !w.replaced)
+            RemoveMergedCopies(w);
     }
 }
 
@@ -279,6 +287,8 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
     int err = ok ? 0 : (errno ? errno : EIO);
     fclose(pf);
     w.err = err;
+    if (!err)
+        CaptureWrite(w);
 }
 
 // Tells the result of a write on the user-interface thread; 1 when it was
@@ -286,8 +296,15 @@ void NoteList::Serialize(const char* path, NotesWrite& w)
 // automatic save says so once, not at every try after it.
 int NoteList::Report(const NotesWrite& w, SaveKind kind)
 {
+    if (w.err == 0 && w.replaced) {
+        // Nothing was written; the changes wait for the merge.
+        AutosaveFailed(true);
+        SyncAsked();
+        return 0;
+    }
     if (w.err == 0) {
         failureTold = false;
+        CommitWrite(w);
         if (w.backupErr)
             ReportBackup(w, kind);
         return 1;
@@ -323,8 +340,17 @@ void NoteList::ReportBackup(const NotesWrite& w, SaveKind kind)
 int NoteList::SaveNow(const char* path, SaveKind kind)
 {
     NotesWrite w;
-    Serialize(path, w);
-    WriteOffThread(w, Wait());
+    // Another machine's notes that came meanwhile are merged first; a file
+    // replaced again during the write is merged once more.
+    for (int tries = 0; tries < 4; tries++) {
+        if (!MergeBeforeSave(kind == SaveKind::ForExit))
+            return kind == SaveKind::ForExit ? 0 : 1;
+        w.replaced = false;
+        Serialize(path, w);
+        WriteOffThread(w, Wait());
+        if (!w.replaced)
+            break;
+    }
     int ok = Report(w, kind);
     spareBytes.swap(w.bytes);
     return ok;
@@ -394,6 +420,12 @@ std::unique_ptr<NotesWrite> NoteList::PrepareAutosave(const char* path)
         return nullptr;
     if (saving) {
         Defer(path, SaveKind::Automatic);
+        return nullptr;
+    }
+    // A file that changed meanwhile is merged by the message loop first,
+    // which may be waiting in a box now.
+    if (SyncPending()) {
+        SyncAsked();
         return nullptr;
     }
     auto w = std::make_unique<NotesWrite>();

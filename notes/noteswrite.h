@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "notes/fileidentity.h"
+#include "notes/merge.h"
+
 // A note's text written out of line: the note's own block, kept alive for
 // the write however the note changes meanwhile, and its place among bytes.
 struct NotesText {
@@ -26,11 +29,19 @@ struct NotesWrite {
     int err = 0;              // 0 when written, else the errno of the failure
     bool blocked = false;     // the failure is blockedPath's, told already at start-up
     int backupErr = 0;        // written, but the old file did not become the backup
+    // Another machine's file is never saved over unseen.
+    bool checkSeen = false;   // only a file that is still seen may be replaced
+    FileIdentity seen;        // the file as this program last read or wrote it
+    bool replaced = false;    // it was not: nothing was written, a merge comes first
+    FileIdentity written;     // the new file, once in place
+    std::shared_ptr<NotesImage> image;  // the notes as written: the next base
+    std::vector<std::pair<std::string, FileIdentity>> mergedCopies;  // removed once written
 };
 
 // Writes w.bytes, with w.texts in their places, safely to the file w.path
 // names (links followed): a synced temporary file renamed into place, the old
 // file becoming "<file>.bak", the folder synced, leftovers of killed saves
 // removed. Touches no window and no note, so it may run on any thread. Does
-// nothing when w.err is already set.
+// nothing when w.err is already set. The conflict copies merged into the
+// notes are removed once they are written.
 void WriteNotes(NotesWrite& w);

@@ -269,6 +269,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
     }
 
     ++st->loops;
+    ++process().modalLoops;
     // A dialog opened while the session ends would wait for an answer
     // nobody gives before the program has saved.
     if (process().sessionEnding)
@@ -281,6 +282,7 @@ ULONG WinProcessDlg(HWND hwndDlg)
             WinDispatchMsg(hab, &qmsg);
     }
     --st->loops;
+    --process().modalLoops;
     if (disabled)
         WinEnableWindow(disabled, TRUE);
     return st->result;

@@ -956,6 +956,22 @@ APIRET DosSleep(ULONG msec);
 APIRET DosBeep(ULONG freq, ULONG dur);
 
 // ---------------------------------------------------------------------------
+// Folder watch. Once files in the folder were created, written, renamed or
+// removed and the folder has then been quiet for a moment, msg is posted to
+// hwnd (mp1 and mp2 0), on the thread that owns hwnd. Returns the watch, or
+// 0 when the folder cannot be watched. Call on the user-interface thread.
+ULONG PmWatchFolder(PCSZ pszFolder, HWND hwnd, ULONG msg);
+void PmStopWatch(ULONG watch);
+// Whether a modal loop (a dialog, a message box, a file dialog, a menu) runs
+// on the user-interface thread now.
+BOOL PmInModalLoop(void);
+// Windows that appeared by themselves take no activation: drops the one a
+// frame shown just now would get once events run, and gives the active
+// frame back to hwndActive (NULLHANDLE: none) without asking the window
+// manager for anything.
+void PmKeepActivation(HWND hwndActive);
+
+// ---------------------------------------------------------------------------
 // Testing seam. Modal boxes, file dialogs and beeps go through one
 // interface; the program uses the desktop's, tests install a scripted one.
 

@@ -31,6 +31,9 @@ struct Process {
     HWND activateWhenIdle = NULLHANDLE;  // frame mapped last, activated once events run
     PmSeam* seam = nullptr;          // installed seam, or nullptr: the desktop's
     EditorHistories editorHistories; // destroyed editors' documents, for their successors
+    int modalLoops = 0;              // WinProcessDlg loops running
+    std::map<ULONG, std::unique_ptr<QObject>> folderWatches;  // PmWatchFolder's, by number
+    ULONG nextFolderWatch = 1;
     int storeIdleMs = 1000;          // an inactive top-level window idle this long gives back its store
     // The display broke and the process is ending: nothing may wait on the
     // display or show a window any more.
