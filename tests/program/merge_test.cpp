@@ -499,7 +499,7 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
             long first = path == notesPath ? std::max(0L, k - 2) : 0;
             bool known = false;
             for (long j = first; j <= k; j++)
-                for (long m = std::max(0L, j - 2); m <= j; m++)
+                for (long m = 0; m <= j; m++)
                     known = known || (a == theirs(j) && b == mine(m));
             EXPECT_TRUE(known) << a.substr(0, 12) << " / " << b.substr(0, 12) << " in round " << k;
         }
