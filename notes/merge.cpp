@@ -93,14 +93,20 @@ MergePlan PlanMerge(const NotesImage& base, const std::vector<OurNote>& ours,
             plan.take.push_back({i, takeText, takeLook});
     }
 
-    // A text that one of our notes already holds needs no second note.
+    // A text that one of our notes already holds needs no second note: two
+    // machines that both kept both texts do not pass copies back and forth.
+    // Blank notes are each their own.
     std::unordered_set<std::string_view> held;
     for (const OurNote& o : ours)
-        if (o.present)
+        if (o.present && !o.text.empty())
             held.insert(o.text);
+    auto heldAlready = [&](USHORT i) {
+        return !theirs[i].text.empty() && !held.insert(theirs[i].text).second;
+    };
+    std::erase_if(plan.create, heldAlready);
     FreeSlots free(ours, plan);
     for (USHORT i : beside) {
-        if (!held.insert(theirs[i].text).second)
+        if (heldAlready(i))
             continue;
         USHORT to = free.Next();
         if (to == MAX_NOTES)

@@ -101,6 +101,7 @@ const Row kRows[] = {
     {"copy without a base: theirs beside ours", {}, {"a"}, {"b"}, COPY, "copy 0->1; "},
     {"copy without a base: a note we lack is made", {}, {}, {"b"}, COPY, "create 0; "},
     {"copy without a base: same text: nothing", {}, {"a"}, {"a"}, COPY, ""},
+    {"new there with a text held in another slot: nothing", {}, {}, {"other 1"}, FILE_, "", true},
     {"copy, 512 slots full: left out", {}, {"a"}, {"b"}, COPY, "left out 1; ", true},
 };
 
