@@ -101,20 +101,39 @@ public:
         std::ofstream(notes / ".stignore") << "*.bak\n*.tmp.*\n";
     }
 
+    // A display number that others running tests beside this one may want
+    // too: one taken meanwhile is given up for the next.
     bool StartDisplay()
     {
-        for (int n = 150; n < 200 && display.empty(); ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                display = ":" + std::to_string(n);
-        if (display.empty() ||
-            !xvfb.start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "/", Env()))
-            return false;
-        if (!waitFor([&] { return On("xprop -root -len 0 _NET_SUPPORTED 2>&1").find("_NET_SUPPORTED") != std::string::npos; }) ||
-            waitpid(xvfb.pid, nullptr, WNOHANG) == xvfb.pid) {
-            xvfb.pid = -1;  // somebody else's display
-            return false;
+        unsigned seed = static_cast<unsigned>(getpid()) * 7919u + static_cast<unsigned>(listenPort);
+        for (int tries = 0; tries < 20; ++tries) {
+            int n = 200 + static_cast<int>((seed + static_cast<unsigned>(tries) * 37u) % 300u);
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display = ":" + std::to_string(n);
+            if (!xvfb.start({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "/", Env()))
+                return false;
+            bool ended = false;
+            bool answers = waitFor([&] {
+                ended = ended || waitpid(xvfb.pid, nullptr, WNOHANG) == xvfb.pid;
+                return ended ||
+                       On("xprop -root -len 0 _NET_SUPPORTED 2>&1").find("_NET_SUPPORTED") != std::string::npos;
+            });
+            // A server that ended found the display taken: the one that
+            // answers is somebody else's.
+            ended = ended || waitpid(xvfb.pid, nullptr, WNOHANG) == xvfb.pid;
+            if (answers && !ended)
+                break;
+            if (!ended) {
+                kill(xvfb.pid, SIGKILL);
+                waitpid(xvfb.pid, nullptr, 0);
+            }
+            xvfb.pid = -1;
+            display.clear();
         }
+        if (display.empty())
+            return false;
         return wm.start({"openbox"}, "/", Env()) && waitFor([&] {
                    return On("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
                });
