@@ -24,7 +24,6 @@ protected:
     {
         NotelistTest::SetUp();
         list->pod = new OutputDialog(list);
-        list->pfd = new FindDialog(list);
         outPath = dir + "/out.txt";
         theSettings->SetString(PI_PRINT_FILENAME, outPath.c_str());
         theSettings->SetLong(PI_PRINT_STYLE, 0);
@@ -154,7 +153,6 @@ TEST_F(DialogLifetimeTest, ExitClosesTheOpenDialogBeforeItSaves)
         MakeList(notesPath);
         MakeWindow();
         list->pod = new OutputDialog(list);
-        list->pfd = new FindDialog(list);
         ASSERT_NE(list->notes[0], nullptr);
         EXPECT_STREQ(list->notes[0]->Text(), "old text");
         list->notes[0]->Close();
