@@ -359,13 +359,17 @@ TEST_F(BackgroundSaveTest, SavesAskedForWhileOneWaitsRunAfterIt)
     Arm();
     int exitResult = -1, saveResult = -1;
     bool writtenInside = true;
-    QTimer::singleShot(0, [&] {
+    // Runs only while the save serves Qt's events, never after this test.
+    QTimer inside;
+    inside.setSingleShot(true);
+    QObject::connect(&inside, &QTimer::timeout, [&] {
         pnd->Edit("typed while the save waited");
         saveResult = list->Save(notesPath.c_str());
         exitResult = list->SaveForExit(notesPath.c_str());
         writtenInside = Holds(notesPath, "typed while");
         hold.Release();
     });
+    inside.start(0);
     EXPECT_EQ(list->Save(notesPath.c_str()), 1);
     EXPECT_EQ(saveResult, 1);
     EXPECT_EQ(exitResult, 0) << "the exit must wait for its own save";
