@@ -15,6 +15,8 @@ namespace {
 
 // A change was made since the last save began (or that save failed).
 std::atomic<bool> changePending{false};
+// The delay the last change was given, for a failed write to try again with.
+std::atomic<uint16_t> retryDelay{0};
 
 }  // namespace
 
@@ -22,7 +24,8 @@ void AutosaveChanged()
 {
     long delay = theSettings ? theSettings->GetLong(PI_AUTOSAVE_DELAY) : 0;
     changePending = true;
-    autosaveCountdown = static_cast<uint16_t>(delay);
+    retryDelay = static_cast<uint16_t>(delay);
+    autosaveCountdown = retryDelay.load();
 }
 
 void AutosaveFetched()
@@ -130,6 +133,12 @@ void WriteInBackground(HWND hwnd, NotesWrite* job)
 {
     std::unique_ptr<NotesWrite> w(job);
     WriteNotes(*w);
+    // The next try is counted from here, also while the user-interface
+    // thread is in a box that does not take the result yet.
+    if (w->err && !w->blocked) {
+        changePending = true;
+        autosaveCountdown = retryDelay.load();
+    }
     {
         std::lock_guard lock(state.mutex);
         state.written = std::move(w);

@@ -137,6 +137,7 @@ private:
     SaveKind deferredKind = SaveKind::Automatic;  // the most telling of the saves deferred
     bool withoutDisplay = false;      // the display is gone: no save serves messages
     bool failureTold = false;         // a failed save was told and none has succeeded since
+    bool failureShown = false;        // the box of a failed save is open
     std::string spareBytes;           // the last save's byte buffer, to be filled again
     std::string blockedPath;          // an unreadable file that could not be kept aside
     int blockedErr = 0;               // why it could not

@@ -321,9 +321,15 @@ int NoteList::Report(const NotesWrite& w, SaveKind kind)
         return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "FILE ERROR", 0,
                              MB_OKCANCEL | MB_ERROR | MB_DEFBUTTON2 | MB_MOVEABLE) == MBID_OK;
     }
-    if (!w.blocked && (kind != SaveKind::Automatic || !failureTold))
-        ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, w.path.c_str(), static_cast<long>(w.err));
+    bool tell = !w.blocked && (kind != SaveKind::Automatic || !failureTold);
     failureTold = true;
+    if (tell) {
+        // The automatic tries go on behind the box, however long it stays.
+        bool outer = failureShown;
+        failureShown = true;
+        ErrorBox("FILE ERROR", SAVE_FAILED_TEXT, w.path.c_str(), static_cast<long>(w.err));
+        failureShown = outer;
+    }
     return 0;
 }
 
@@ -337,8 +343,14 @@ void NoteList::ReportBackup(const NotesWrite& w, SaveKind kind)
          BaseName(backup.c_str()), w.backupErr);
 }
 
+// One save from start to end; an automatic save still writing in the
+// background is finished first.
 int NoteList::SaveNow(const char* path, SaveKind kind)
 {
+    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite(Wait())) {
+        Report(*written, SaveKind::Automatic);
+        spareBytes.swap(written->bytes);
+    }
     NotesWrite w;
     // Another machine's notes that came meanwhile are merged first; a file
     // replaced again during the write is merged once more.
@@ -391,7 +403,6 @@ void NoteList::RunDeferred()
 // Runs one save, or defers it when a save is already running (it may be
 // waiting in a message box or for the disk); the deferred save runs once the
 // running one ends, and an exit asked for meanwhile is carried out after it.
-// An automatic save still writing in the background is finished first.
 int NoteList::SaveGuarded(const char* path, SaveKind kind)
 {
     autosaveCountdown = 0;
@@ -403,10 +414,6 @@ int NoteList::SaveGuarded(const char* path, SaveKind kind)
         return kind == SaveKind::ForExit ? 0 : 1;
     }
     saving = true;
-    if (std::unique_ptr<NotesWrite> written = AwaitAutosaveWrite(Wait())) {
-        Report(*written, SaveKind::Automatic);
-        spareBytes.swap(written->bytes);
-    }
     int result = SaveNow(path, kind);
     RunDeferred();
     saving = false;
@@ -418,7 +425,9 @@ std::unique_ptr<NotesWrite> NoteList::PrepareAutosave(const char* path)
     autosaveCountdown = 0;
     if (SavesHalted())
         return nullptr;
-    if (saving) {
+    // Behind the box of a failed save, whose disk work is over, the next
+    // try need not wait for the user.
+    if (saving && !failureShown) {
         Defer(path, SaveKind::Automatic);
         return nullptr;
     }

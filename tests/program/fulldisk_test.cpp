@@ -74,29 +74,66 @@ protected:
     int tries = 0;
 };
 
+// The box of the first failure stays open as long as the user leaves it;
+// meanwhile the program goes on trying.
+class LingeringSeam : public ScriptedSeam {
+public:
+    std::function<void()> whileOpen;
+    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
+    {
+        if (whileOpen) {
+            auto call = std::move(whileOpen);
+            whileOpen = nullptr;
+            call();
+        }
+        return ScriptedSeam::MessageBox(owner, text, caption, style);
+    }
+};
+
 TEST_F(FullDiskTest, FailedAutomaticSaveIsRetriedUntilSpaceIsBack)
 {
-    MakeList(notesPath);
-    ASSERT_EQ(list->Save(notesPath.c_str()), 1);
-    Fill();
-    Tries();
-    tries = 0;
     const std::string text = "written once space is back" + std::string(8000, '.');
-    DisplayOf(list->notes[list->NewBlank()])->Edit(text);
+    for (bool boxLeftOpen : {false, true}) {
+        SCOPED_TRACE(boxLeftOpen ? "the box left open" : "the box answered");
+        std::filesystem::remove(disk + "/filler");
+        std::filesystem::remove(notesPath);
+        LingeringSeam boxes;
+        MakeList(notesPath);
+        ASSERT_EQ(list->Save(notesPath.c_str()), 1);
+        Fill();
+        Tries();
+        tries = 0;
+        bool writtenBehindTheBox = false;
+        if (boxLeftOpen)
+            boxes.whileOpen = [&] {
+                if (!PumpUntil([&] { return Tries() >= 3; }, 10s))
+                    return;
+                std::filesystem::remove(disk + "/filler");
+                writtenBehindTheBox =
+                    PumpUntil([&] { return ReadAll(notesPath).size() > 21u; }, 10s);
+            };
+        DisplayOf(list->notes[list->NewBlank()])->Edit(text);
 
-    ASSERT_TRUE(PumpUntil([&] { return Tries() >= 3; }, 20s)) << "the failed save was not tried again";
-    ASSERT_EQ(Captions(), std::vector<std::string>{"FILE ERROR"}) << "one box for the whole streak";
-    EXPECT_EQ(seam->boxes[0].text,
-              "Could not save the notes file \"" + notesPath + "\" (errno=" + std::to_string(ENOSPC) + ").");
-    EXPECT_EQ(ReadAll(notesPath).size(), 21u);
-
-    std::filesystem::remove(disk + "/filler");
-    ASSERT_TRUE(PumpUntil([&] { return ReadAll(notesPath).size() > 21u; }, 10s))
-        << "the notes did not reach the disk once space was back";
-    MakeList(notesPath);
-    ASSERT_NE(list->notes[0], nullptr);
-    EXPECT_EQ(list->notes[0]->Text(), text);
-    EXPECT_EQ(Captions(), std::vector<std::string>{"FILE ERROR"});
+        if (boxLeftOpen) {
+            ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty(); }, 10s));
+            EXPECT_TRUE(writtenBehindTheBox) << "no try got through while the box was open";
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return Tries() >= 3; }, 20s))
+                << "the failed save was not tried again";
+            EXPECT_EQ(ReadAll(notesPath).size(), 21u);
+            std::filesystem::remove(disk + "/filler");
+            ASSERT_TRUE(PumpUntil([&] { return ReadAll(notesPath).size() > 21u; }, 10s))
+                << "the notes did not reach the disk once space was back";
+        }
+        ASSERT_EQ(boxes.boxes.size(), 1u) << "one box for the whole streak";
+        EXPECT_EQ(boxes.boxes[0].caption, "FILE ERROR");
+        EXPECT_EQ(boxes.boxes[0].text, "Could not save the notes file \"" + notesPath +
+                                           "\" (errno=" + std::to_string(ENOSPC) + ").");
+        MakeList(notesPath);
+        ASSERT_NE(list->notes[0], nullptr);
+        EXPECT_EQ(list->notes[0]->Text(), text);
+        EXPECT_EQ(boxes.boxes.size(), 1u);
+    }
 }
 
 }  // namespace
