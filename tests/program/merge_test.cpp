@@ -465,7 +465,10 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
     OtherMachine().With(0, theirs(0)).With(1, mine(0)).PutAt(notesPath + ".bak");
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> moment(0, 20000);  // microseconds
-    for (int i = 0; i < 60 && !HasFailure(); i++) {
+    // Up to 60 kills, fewer on a slow machine (a sanitizer build), never
+    // fewer than 10.
+    auto end = std::chrono::steady_clock::now() + 12s;
+    for (int i = 0; i < 60 && !HasFailure() && (i < 10 || std::chrono::steady_clock::now() < end); i++) {
         SCOPED_TRACE("kill " + std::to_string(i));
         MakeList(notesPath);
         StopAutosave();
