@@ -446,6 +446,9 @@ void NoteList::SyncIfAsked()
             Modified();
         else
             AutosaveLoaded();
+    } else if (hadChanges && autosaveCountdown == 0) {
+        // An automatic save that gave way to a merge comes back.
+        Modified();
     }
     if (sync->saveAsked) {
         sync->saveAsked = false;
