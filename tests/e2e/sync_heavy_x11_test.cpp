@@ -107,7 +107,7 @@ public:
     {
         unsigned seed = static_cast<unsigned>(getpid()) * 7919u + static_cast<unsigned>(listenPort);
         for (int tries = 0; tries < 20; ++tries) {
-            int n = 200 + static_cast<int>((seed + static_cast<unsigned>(tries) * 37u) % 300u);
+            int n = 600 + static_cast<int>((seed + static_cast<unsigned>(tries) * 37u) % 300u);
             if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
                 fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
@@ -125,10 +125,8 @@ public:
             ended = ended || waitpid(xvfb.pid, nullptr, WNOHANG) == xvfb.pid;
             if (answers && !ended)
                 break;
-            if (!ended) {
-                kill(xvfb.pid, SIGKILL);
-                waitpid(xvfb.pid, nullptr, 0);
-            }
+            if (!ended)
+                StopDisplay();
             xvfb.pid = -1;
             display.clear();
         }
@@ -137,6 +135,18 @@ public:
         return wm.start({"openbox"}, "/", Env()) && waitFor([&] {
                    return On("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
                });
+    }
+
+    // Ends everything the machine started, the X server last and politely,
+    // so that it takes its socket and lock with it.
+    ~Machine()
+    {
+        for (launch::Child* c : {&jotta, &syncthing, &wm})
+            if (c->pid > 0) {
+                kill(c->pid, SIGKILL);
+                c->waitExit(10);
+            }
+        StopDisplay();
     }
 
     // Keys and the device id.
@@ -252,6 +262,27 @@ public:
     std::string deviceId, display;
 
 private:
+    void StopDisplay()
+    {
+        pid_t pid = xvfb.pid;
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        if (xvfb.waitExit(10) == -1) {
+            kill(pid, SIGKILL);
+            xvfb.waitExit(10);
+        }
+        // Killed, it leaves them behind: only files naming this server go.
+        std::string n = display.substr(1);
+        std::ifstream lock("/tmp/.X" + n + "-lock");
+        long owner = 0;
+        if (lock >> owner && owner == pid) {
+            std::error_code ec;
+            fs::remove("/tmp/.X11-unix/X" + n, ec);
+            fs::remove("/tmp/.X" + n + "-lock", ec);
+        }
+    }
+
     std::map<std::string, std::string> Env() const
     {
         return {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
