@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/app.h"
+#include "app/errorbox.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "output/outputdevice.h"
@@ -127,8 +128,13 @@ int OutputDialog::AskFile()
     fild.pszTitle = title;
     // Starts where the output would go now.
     std::snprintf(fild.szFullFile, sizeof fild.szFullFile, "%s", OutputFileName(StoredFileName()).c_str());
-    if (!WinFileDlg(HWND_DESKTOP, hwnd, &fild) || fild.lReturn != DID_OK)
+    if (!WinFileDlg(HWND_DESKTOP, hwnd, &fild) || fild.lReturn != DID_OK) {
+        // The dialog refuses a path longer than its buffer rather than cut it.
+        if (fild.lReturn == DID_ERROR)
+            ErrorBox("FILE ERROR", "The path of the chosen file is longer than %d bytes; no notes can be output into it.",
+                     FILENAME_CHARS);
         return 0;
+    }
     theSettings->SetString(PI_PRINT_FILENAME, fild.szFullFile);
     return 1;
 }

@@ -530,6 +530,22 @@ TEST_F(OutputTest, ClosingStoresStyleZeroOrOneAndMinusOneForNoDevice)
     ExpectOneBox("FILE ERROR", FileError("", ENOENT));
 }
 
+// A file whose path does not fit the file dialog's buffer leaves the name as
+// it was, and a box says why.
+TEST_F(OutputTest, FindButtonWithAPathTooLongSaysWhy)
+{
+    seam->fileAnswers = {dir + "/" + std::string(300, 'p')};
+    DialogDriver driver(pod.get());
+    driver.Then([&](HWND dlg) { PostCommand(dlg, IDC_OUT_BROWSE); })
+        .Then([&](HWND dlg) {
+            EXPECT_EQ(ItemText(dlg, IDC_OUT_FILENAME), outPath);
+            PostCommand(dlg, DID_CANCEL);
+        });
+    EXPECT_EQ(driver.Run(), 0);
+    EXPECT_STREQ(theSettings->GetString(PI_PRINT_FILENAME), outPath.c_str());
+    ExpectOneBox("FILE ERROR", "The path of the chosen file is longer than 259 bytes; no notes can be output into it.");
+}
+
 TEST_F(OutputTest, FindButtonAsksForTheFileThroughTheFileDialog)
 {
     std::string chosen = dir + "/chosen.txt";
