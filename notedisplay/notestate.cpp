@@ -34,11 +34,13 @@ void NoteDisplay_1::SetHidden(BOOL hide)
     SetModified(TRUE);
 }
 
+// A note that is on the screen is a shown note, also when the window
+// manager left it there after it was asked to minimize it.
 ULONG NoteDisplay_1::QueryHidden()
 {
     SWP swp{};
     WinQueryWindowPos(hwndFrame, &swp);
-    return swp.fl & SWP_MINIMIZE;
+    return WinIsWindowShowing(hwndFrame) ? 0 : swp.fl & SWP_MINIMIZE;
 }
 
 void NoteDisplay_1::SetWordwrap(BOOL on)

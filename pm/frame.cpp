@@ -212,6 +212,7 @@ FrameData* frameData(Window* w)
 
 void registerFrameClasses()
 {
+    installWmStateReader();
     registerSystemClass("#1", FrameWndProc, 0, 0, makeFrameWidget);
     registerTitleBarClass();
     registerFrameControlClasses();

@@ -21,6 +21,9 @@ struct FrameData {
     QIcon icon;                       // FCF_ICON's picture, or none
     bool skipTaskbar = true;          // no visible switch entry: kept off the task bar
     int x11Skip = -1;                 // skip state last put on the X window: -1 never, 0 off, 1 on
+    int wmState = -1;                 // WM_STATE as the window manager set it: -1 none, 0 normal, 1 iconic
+    bool wmIconicSeen = false;        // iconified by the window manager since it was mapped
+    bool iconifyAsked = false;        // asked once mapped: the initial iconic state was ignored
 };
 
 bool isFrameWindow(const Window* w);
@@ -53,6 +56,18 @@ void trackFrame(Window* frame, bool size);
 
 // The window manager changed a top-level window's state (geometry.cpp).
 void topLevelStateChangedByUser(Window* w, bool qtWasMaximized);
+// The record takes over the WM_STATE the window manager set (geometry.cpp).
+void followWmState(Window* w);
+
+// The window manager's own word on our frames, on X11 (wmstate.cpp).
+void installWmStateReader();
+// Mapped and given a WM_STATE by a window manager: it decides iconifying.
+bool wmManages(Window* frame);
+// Asks the window manager to iconify the mapped frame (WM_CHANGE_STATE).
+void askIconify(Window* frame);
+// Minimized in the record, but shown normally by a window manager that
+// refused to iconify it (geometry.cpp).
+bool keptOnScreen(Window* frame);
 
 // Geometry of the frame's parts (framelayout.cpp).
 bool titleRowAttached(Window* frame);

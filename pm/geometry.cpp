@@ -20,6 +20,10 @@ int syncDepth = 0;
 
 bool isTopLevel(const Window* w) { return w->parent == HWND_DESKTOP; }
 
+// On native Wayland a program learns neither where its windows are nor
+// whether they are minimized: the record keeps what the program set.
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 bool parentsVisible(const Window* w)
 {
     for (const Window* p = win(w->parent); p; p = win(p->parent)) {
@@ -162,20 +166,38 @@ SWP currentSwp(Window* w)
     return swp;
 }
 
-void minimize(Window* w)
+// The record becomes minimized; the program hears of it first.
+void enterMinimized(Window* w)
 {
-    if (w->minimized)
-        return;
     SWP swp = currentSwp(w);
     swp.fl = SWP_MINIMIZE;
+    HWND hwnd = w->hwnd;
     callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+    if (!(w = win(hwnd)))
+        return;
     followRestore(w);
     w->minimized = true;
     // Restoring an icon gives the normal window; a minimized window never
     // also reports SWP_MAXIMIZE.
     w->maximized = false;
+}
+
+void minimize(Window* w)
+{
+    // A window manager decides: it is asked, and the record follows what it
+    // does (a note it leaves on the screen stays a shown note).
+    if (wmManages(w)) {
+        if (!w->minimized || keptOnScreen(w))
+            askIconify(w);
+        return;
+    }
+    if (w->minimized)
+        return;
+    HWND hwnd = w->hwnd;
+    enterMinimized(w);
     // The record keeps the rectangle it had; the window manager iconifies.
-    syncWidget(w);
+    if ((w = win(hwnd)))
+        syncWidget(w);
 }
 
 void maximize(Window* w, const SWP* explicitRect)
@@ -247,7 +269,10 @@ QRect toQt(const Window* w)
 
 void fromQtGeometry(Window* w, const QRect& g)
 {
-    if (isTopLevel(w)) {
+    if (isTopLevel(w) && onWayland()) {
+        // Only the size is known; the top edge stays where it was.
+        w->y += w->cy - g.height();
+    } else if (isTopLevel(w)) {
         QRect vd = virtualDesktopQt();
         w->x = g.left() - vd.left();
         w->y = vd.top() + vd.height() - (g.top() + g.height());
@@ -287,7 +312,7 @@ void syncWidget(Window* w)
     QWidget* widget = w->widget;
     if (isTopLevel(w)) {
         QRect g = toQt(w);
-        if (w->visible() && !w->minimized) {
+        if (w->visible() && !w->minimized && !onWayland()) {
             QRect kept = keepOnSomeScreen(g);
             if (kept != g) {
                 moveRecordTo(w, kept.topLeft());
@@ -301,7 +326,10 @@ void syncWidget(Window* w)
         if (!w->visible()) {
             widget->hide();
         } else if (w->minimized) {
-            if (!widget->isMinimized())
+            // A frame the window manager shows normally is asked once by
+            // followWmState, not at every change of the record.
+            FrameData* fd = frameData(w);
+            if (!widget->isMinimized() && !(fd && fd->wmState == 0))
                 widget->showMinimized();
         } else if (!widget->isVisible() || widget->isMinimized() ||
                    (widget->isMaximized() && !w->maximized)) {
@@ -334,6 +362,45 @@ void setActiveFrame(HWND hwnd)
         callProc(nw, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(old));
 }
 
+bool keptOnScreen(Window* w)
+{
+    FrameData* fd = frameData(w);
+    return fd && w->minimized && fd->wmState == 0;
+}
+
+// The window manager iconified or restored a frame, or mapped one that was
+// to start iconified as a normal window.
+void followWmState(Window* w)
+{
+    FrameData* fd = frameData(w);
+    if (!fd || !w->widget || !w->visible() || !isTopLevel(w))
+        return;
+    if (fd->wmState == 1 && !w->minimized) {
+        enterMinimized(w);
+        return;
+    }
+    if (fd->wmState != 0 || !w->minimized)
+        return;
+    if (fd->wmIconicSeen) {
+        SWP swp = currentSwp(w);
+        swp.fl = SWP_RESTORE;
+        HWND hwnd = w->hwnd;
+        callProc(w, WM_MINMAXFRAME, &swp, nullptr);
+        if (!(w = win(hwnd)))
+            return;
+        w->minimized = false;
+        w->maximized = false;
+        setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
+        return;
+    }
+    // The initial iconic state was ignored: asked once more. Where that is
+    // refused too, the record keeps the state it was given.
+    if (!fd->iconifyAsked) {
+        fd->iconifyAsked = true;
+        askIconify(w);
+    }
+}
+
 // Called by the input filter when the window manager or the user changed a
 // top-level window: the record follows and the program hears of it.
 void topLevelChangedByUser(Window* w)
@@ -343,7 +410,11 @@ void topLevelChangedByUser(Window* w)
         return;
     HWND hwnd = w->hwnd;
     bool nowMinimized = widget->isMinimized();
-    if (nowMinimized != w->minimized) {
+    if (wmManages(w)) {
+        followWmState(w);
+        if (!(w = win(hwnd)))
+            return;
+    } else if (nowMinimized != w->minimized && !onWayland()) {
         SWP swp = currentSwp(w);
         swp.fl = nowMinimized ? SWP_MINIMIZE : SWP_RESTORE;
         callProc(w, WM_MINMAXFRAME, &swp, nullptr);
@@ -359,7 +430,7 @@ void topLevelChangedByUser(Window* w)
         setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
         return;
     }
-    if (w->minimized)
+    if (w->minimized && !keptOnScreen(w))
         return;
     LONG oldx = w->x, oldy = w->y, oldcx = w->cx, oldcy = w->cy;
     // Qt reporting the rectangle it was given is no change: a limited
@@ -550,6 +621,19 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable)
         w->style |= WS_DISABLED;
     syncWidget(w);
     callProc(w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
+    return TRUE;
+}
+
+// Minimized windows are not showing, unless a window manager refused to
+// iconify one.
+BOOL WinIsWindowShowing(HWND hwnd)
+{
+    Window* w = win(hwnd);
+    if (!w || !WinIsWindowVisible(hwnd))
+        return FALSE;
+    for (Window* c = w; c && c->hwnd != HWND_DESKTOP; c = win(c->parent))
+        if (c->minimized && !keptOnScreen(c))
+            return FALSE;
     return TRUE;
 }
 

@@ -841,6 +841,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl);
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL WinIsWindowVisible(HWND hwnd);
+// Visible and not minimized (a window the window manager did not iconify counts as showing).
+BOOL WinIsWindowShowing(HWND hwnd);
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable);

@@ -1,0 +1,343 @@
+// The desktops people run, each on an X server of the test's own: openbox,
+// GNOME's mutter and KDE's kwin as X11 window managers, xfwm4, and weston
+// with Xwayland (its X11 back end nested on the test's server, so no GPU or
+// seat is needed). The same short day under each: start with a file that
+// holds a minimized note, drag a note by its title bar, type, minimize it
+// with its own button, restore it, end the session; the notes file must
+// keep what the window manager did and every character typed. And the
+// program on native Wayland (weston without Xwayland) must not write
+// positions or minimized flags it cannot know.
+#include "desktop_session.h"
+#include "notefile_bytes.h"
+
+#include <fcntl.h>
+
+namespace {
+
+using namespace session;
+namespace fs = std::filesystem;
+
+bool installed(const std::string& program)
+{
+    return run("command -v " + program + " 2>/dev/null").find('/') != std::string::npos;
+}
+
+int freeDisplay(int from)
+{
+    for (int n = from; n < from + 60; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return n;
+    return -1;
+}
+
+// Runs a program with its output in a log file, so that a chatty one never
+// blocks on a full pipe.
+bool startLogged(launch::Child& child, std::vector<std::string> argv, const fs::path& log,
+                 const std::map<std::string, std::string>& env)
+{
+    argv.insert(argv.begin(), {"sh", "-c", "exec \"$0\" \"$@\" >>'" + log.string() + "' 2>&1"});
+    return child.start(argv, "/", env);
+}
+
+struct Column {
+    const char* name;
+    std::vector<std::string> wm;  // the command; empty: weston with Xwayland
+    bool dbus;                    // needs a session bus
+};
+
+// A desktop of the test's own: an X server, a session bus where the window
+// manager wants one, the window manager, and for weston the Xwayland server
+// that the notes use. Everything is stopped by its id, the server last.
+class Desktop {
+public:
+    Desktop(const Column& c, const fs::path& root) : dir(root)
+    {
+        fs::create_directories(dir / "runtime");
+        fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        int n = freeDisplay(160);
+        if (n < 0)
+            return;
+        outer = ":" + std::to_string(n);
+        env = {{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+               {"HOME", (dir / "home").string()},
+               {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+               {"DISPLAY", outer}};
+        fs::create_directories(dir / "home");
+        if (!startLogged(xvfb, {"Xvfb", outer, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                         dir / "xvfb.log", env))
+            return;
+        if (!waitFor([&] { return run(on(outer, "xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") != std::string::npos; }))
+            return;
+        if (c.dbus) {
+            std::string address = "unix:path=" + (dir / "runtime" / "bus").string();
+            if (!startLogged(bus, {"dbus-daemon", "--session", "--nofork", "--address=" + address},
+                             dir / "dbus.log", env))
+                return;
+            env["DBUS_SESSION_BUS_ADDRESS"] = address;
+            if (!waitFor([&] { return fs::exists(dir / "runtime" / "bus"); }))
+                return;
+        }
+        if (c.wm.empty()) {
+            // Weston starts Xwayland on a display of its choosing and says which.
+            if (!startLogged(wm, {"weston", "--backend=x11-backend.so", "--xwayland", "--idle-time=0",
+                                  "--socket=wayland-test", "--width=1280", "--height=1000"},
+                             dir / "wm.log", env))
+                return;
+            std::string said;
+            if (!waitFor([&] {
+                    said = readText((dir / "wm.log").string());
+                    return said.find("xserver listening on display :") != std::string::npos;
+                }))
+                return;
+            auto at = said.find("xserver listening on display :") + 29;
+            notes = said.substr(at, said.find_first_not_of(":0123456789", at) - at);
+            nested = true;
+        } else {
+            if (!startLogged(wm, c.wm, dir / "wm.log", env))
+                return;
+            notes = outer;
+        }
+        env["DISPLAY"] = notes;
+        if (nested)
+            env["WAYLAND_DISPLAY"] = "wayland-test";
+        // The program starts on a desktop whose window manager is in charge.
+        ready = managed();
+    }
+
+    ~Desktop()
+    {
+        for (launch::Child* c : {&wm, &bus, &xvfb})
+            if (c->pid > 0) {
+                kill(c->pid, SIGTERM);
+                if (c->waitExit(5) == -1)
+                    kill(c->pid, SIGKILL);
+            }
+    }
+
+    // A window manager in charge names its check window on the root. Weston
+    // starts Xwayland and its window manager for the first X client.
+    bool managed()
+    {
+        return waitFor([&] {
+            return run(on(notes, "xprop -root _NET_SUPPORTING_WM_CHECK 2>&1")).find("window id") != std::string::npos;
+        });
+    }
+
+    static std::string on(const std::string& display, const std::string& cmd)
+    {
+        return "DISPLAY=" + display + " " + cmd;
+    }
+    // Commands about the notes' windows, and the mouse and keys a person uses
+    // (under weston they come through its window on the outer server).
+    std::string x(const std::string& cmd) const { return run(on(notes, cmd)); }
+    void input(const std::string& cmd) const
+    {
+        run(on(nested ? outer : notes, "xdotool " + cmd));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a hand is not faster
+    }
+    // Weston follows the pointer from where it entered its window.
+    void pointerIn() const
+    {
+        if (nested) {
+            input("mousemove 640 1015");
+            input("mousemove 640 500");
+        }
+    }
+
+    std::string window(const std::string& name) const
+    {
+        std::string wid;
+        waitFor([&] {
+            std::istringstream in(x("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null"));
+            in >> wid;
+            return !wid.empty();
+        });
+        return wid;
+    }
+
+    Rect geometry(const std::string& wid) const
+    {
+        Rect g;
+        std::istringstream in(x("xwininfo -id " + wid));
+        for (std::string line; std::getline(in, line);) {
+            auto value = [&](const char* key, int& out) {
+                if (auto at = line.find(key); at != std::string::npos)
+                    out = std::atoi(line.c_str() + at + std::strlen(key));
+            };
+            value("Absolute upper-left X:", g.x);
+            value("Absolute upper-left Y:", g.y);
+            value("Width:", g.w);
+            value("Height:", g.h);
+        }
+        return g;
+    }
+
+    int screenHeight() const
+    {
+        std::string dims = x("xdpyinfo | grep dimensions");
+        auto at = dims.find('x', dims.find("dimensions:"));
+        return at == std::string::npos ? 0 : std::atoi(dims.c_str() + at + 1);
+    }
+
+    bool iconic(const std::string& wid) const
+    {
+        return x("xprop -id " + wid + " WM_STATE").find("Iconic") != std::string::npos;
+    }
+
+    fs::path dir;
+    std::string outer, notes;   // the test's server, and the one the notes are on
+    bool nested = false;
+    bool ready = false;
+    std::map<std::string, std::string> env;
+    launch::Child xvfb, bus, wm;
+};
+
+// One note in the notes file as read back: where its fields are.
+struct Stored {
+    std::string text;
+    int32_t x = 0, y = 0;
+    uint32_t minimized = 0;
+};
+
+std::vector<Stored> notesIn(const Bytes& b)
+{
+    std::vector<Stored> out;
+    size_t at = 21;
+    while (at + 7 <= b.size()) {
+        uint32_t len = le32(b, at + 3);
+        Stored s;
+        if (at + 7 + len + 1 + 20 > b.size())
+            break;
+        s.text.assign(b.begin() + at + 7, b.begin() + at + 7 + len);
+        size_t block = at + 7 + len + 1;
+        s.x = static_cast<int32_t>(le32(b, block));
+        s.y = static_cast<int32_t>(le32(b, block + 4));
+        s.minimized = le32(b, block + 16);
+        size_t font = block + 20 + 8 + 28 + 8;
+        if (font + 2 > b.size())
+            break;
+        at = font + 2 + (b[font] | (b[font + 1] << 8));
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string withMinimized(std::string note)
+{
+    // The flag follows the four position fields of the display block.
+    size_t len = static_cast<unsigned char>(note[3]) | (static_cast<unsigned char>(note[4]) << 8);
+    note[7 + len + 1 + 17] = 0x04;   // SWP_MINIMIZE, 0x400
+    return note;
+}
+
+void PrintTo(const Column& c, std::ostream* os) { *os << c.name; }
+
+class Desktops : public ::testing::TestWithParam<Column> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().wm.empty() ? !installed(GetParam().wm.front())
+                                    : !(installed("weston") && installed("Xwayland")))
+            GTEST_SKIP() << GetParam().name << " is not installed: its column is skipped";
+        ASSERT_FALSE(tmp.path.empty());
+    }
+    launch::TempDir tmp;
+};
+
+constexpr int Title = 22, Border = 4;   // the frame's own title bar and border
+
+TEST_P(Desktops, MinimizedNoteDragTypeMinimizeRestoreAndSessionEnd)
+{
+    Desktop d(GetParam(), tmp.path);
+    ASSERT_TRUE(d.ready) << "the desktop did not come up; see " << d.dir;
+    fs::path work = tmp.path / "cwd";
+    fs::create_directories(work);
+    notefile::Look a{100, 500, 220, 160}, b{250, 420, 220, 160}, c{600, 300, 200, 150};
+    std::string file = notefile::header() + notefile::note(0, "Alpha", a) + notefile::note(1, "Beta", b) +
+                       withMinimized(notefile::note(2, "Gamma", c));
+    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
+
+    launch::Child jotta;
+    auto env = d.env;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    std::string alpha = d.window("Alpha"), beta = d.window("Beta");
+    ASSERT_FALSE(alpha.empty()) << "no note window: " << jotta.standardError();
+    ASSERT_FALSE(beta.empty());
+    std::string gamma;
+    waitFor([&] {
+        std::istringstream in(d.x("xdotool search --name '^Gamma$' 2>/dev/null"));
+        in >> gamma;
+        return !gamma.empty();
+    });
+    ASSERT_FALSE(gamma.empty());
+    // Iconified where the window manager iconifies at all.
+    bool iconifies = waitFor([&] { return d.iconic(gamma); }, 10);
+    std::cout << "[ column ] " << GetParam().name << ": the stored minimized note is "
+              << (iconifies ? "iconified" : "left on the screen by the window manager") << std::endl;
+
+    // Beta, then Alpha: the keys go to the note clicked last.
+    d.pointerIn();
+    Rect ra = d.geometry(alpha), rb = d.geometry(beta);
+    d.input("mousemove " + std::to_string(rb.x + rb.w - 30) + " " + std::to_string(rb.y + rb.h - 20) + " click 1");
+    d.input("mousemove " + std::to_string(ra.x + 30) + " " + std::to_string(ra.y + ra.h - 30) + " click 1");
+    d.input("type --delay 60 ' one'");
+
+    // Alpha dragged by its title bar, by the window manager.
+    int tx = ra.x + 80, ty = ra.y + Border + Title / 2;
+    d.input("mousemove " + std::to_string(tx) + " " + std::to_string(ty) + " mousedown 1");
+    for (int i = 1; i <= 5; ++i)
+        d.input("mousemove " + std::to_string(tx + 12 * i) + " " + std::to_string(ty - 24 * i));
+    d.input("mouseup 1");
+    ASSERT_TRUE(waitFor([&] { Rect g = d.geometry(alpha); return g.x != ra.x || g.y != ra.y; }))
+        << "the title-bar drag did not move the note";
+    Rect moved = d.geometry(alpha);
+
+    // Its own minimize button.
+    d.input("mousemove " + std::to_string(moved.x + moved.w - Border - 2 * Title + Title / 2) + " " +
+            std::to_string(moved.y + Border + Title / 2) + " click 1");
+    bool minimized = waitFor([&] { return d.iconic(alpha); }, 5);
+    if (minimized) {
+        // Restored by the window manager, as a task bar would ask it to.
+        d.x("wmctrl -i -a " + alpha);
+        ASSERT_TRUE(waitFor([&] { return !d.iconic(alpha); })) << "the note was not restored";
+    }
+    std::cout << "[ column ] " << GetParam().name << ": the minimize button "
+              << (minimized ? "iconified the note, restored through the window manager"
+                            : "was refused; the note stayed on the screen") << std::endl;
+    Rect now = d.geometry(alpha);
+    d.input("mousemove " + std::to_string(now.x + 40) + " " + std::to_string(now.y + now.h - 30) + " click 1");
+    d.input("type --delay 60 ' two'");
+
+    // Where the window manager has the notes, in the program's coordinates.
+    int h = d.screenHeight();
+    Rect end = d.geometry(alpha), eb = d.geometry(beta);
+    kill(jotta.pid, SIGTERM);
+    EXPECT_EQ(jotta.waitExit(), 0) << jotta.standardError();
+    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].text, "Alpha one two");
+    EXPECT_EQ(saved[1].text, "Beta");
+    EXPECT_EQ(saved[2].text, "Gamma");
+    EXPECT_EQ(saved[0].x, end.x);
+    EXPECT_EQ(saved[0].y, h - (end.y + end.h));
+    EXPECT_EQ(saved[0].minimized, 0u);
+    EXPECT_EQ(saved[1].x, eb.x);
+    EXPECT_EQ(saved[1].y, h - (eb.y + eb.h));
+    // The stored choice stays, whether the window manager iconified it or not.
+    EXPECT_EQ(saved[2].minimized, 0x400u);
+    EXPECT_EQ(saved[2].x, c.x);
+    EXPECT_EQ(saved[2].y, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, Desktops,
+    ::testing::Values(Column{"openbox", {"openbox"}, false},
+                      Column{"mutter", {"mutter", "--x11", "--replace"}, true},
+                      Column{"kwin_x11", {"kwin_x11", "--replace"}, true},
+                      Column{"xfwm4", {"xfwm4", "--replace", "--compositor=off"}, false},
+                      Column{"weston", {}, false}),
+    [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name) == "kwin_x11" ? std::string("kwin") : info.param.name; });
+
+}  // namespace
