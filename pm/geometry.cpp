@@ -382,15 +382,7 @@ void followWmState(Window* w)
     if (fd->wmState != 0 || !w->minimized)
         return;
     if (fd->wmIconicSeen) {
-        SWP swp = currentSwp(w);
-        swp.fl = SWP_RESTORE;
-        HWND hwnd = w->hwnd;
-        callProc(w, WM_MINMAXFRAME, &swp, nullptr);
-        if (!(w = win(hwnd)))
-            return;
-        w->minimized = false;
-        w->maximized = false;
-        setRect(w, w->xRestore, w->yRestore, w->cxRestore, w->cyRestore);
+        restore(w);
         return;
     }
     // The initial iconic state was ignored: asked once more. Where that is

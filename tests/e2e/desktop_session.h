@@ -139,11 +139,12 @@ struct Rect {
     int cy() const { return y + h / 2; }
 };
 
-// The outer rectangle of a top-level window as the X server has it.
-inline Rect geometryOf(const std::string& wid)
+// The outer rectangle of a top-level window as the X server has it (the
+// test run's own server, or the display named).
+inline Rect geometryOf(const std::string& wid, const std::string& display = {})
 {
     Rect g;
-    std::istringstream in(run("xwininfo -id " + wid));
+    std::istringstream in(run((display.empty() ? "" : "DISPLAY=" + display + " ") + "xwininfo -id " + wid));
     std::string line;
     while (std::getline(in, line)) {
         auto value = [&](const char* key, int& out) {

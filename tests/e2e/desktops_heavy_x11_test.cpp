@@ -156,22 +156,7 @@ public:
         return wid;
     }
 
-    Rect geometry(const std::string& wid) const
-    {
-        Rect g;
-        std::istringstream in(x("xwininfo -id " + wid));
-        for (std::string line; std::getline(in, line);) {
-            auto value = [&](const char* key, int& out) {
-                if (auto at = line.find(key); at != std::string::npos)
-                    out = std::atoi(line.c_str() + at + std::strlen(key));
-            };
-            value("Absolute upper-left X:", g.x);
-            value("Absolute upper-left Y:", g.y);
-            value("Width:", g.w);
-            value("Height:", g.h);
-        }
-        return g;
-    }
+    Rect geometry(const std::string& wid) const { return geometryOf(wid, notes); }
 
     int screenHeight() const
     {
