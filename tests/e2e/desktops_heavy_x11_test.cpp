@@ -67,16 +67,20 @@ public:
         if (!startLogged(xvfb, {"Xvfb", outer, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                          dir / "xvfb.log", env))
             return;
-        if (!waitFor([&] { return run(on(outer, "xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") != std::string::npos; }))
+        if (!waitFor([&] { return run(on(outer, "xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") != std::string::npos; })) {
+            said = "the X server did not answer";
             return;
+        }
         if (c.dbus) {
             std::string address = "unix:path=" + (dir / "runtime" / "bus").string();
             if (!startLogged(bus, {"dbus-daemon", "--session", "--nofork", "--address=" + address},
                              dir / "dbus.log", env))
                 return;
             env["DBUS_SESSION_BUS_ADDRESS"] = address;
-            if (!waitFor([&] { return fs::exists(dir / "runtime" / "bus"); }))
+            if (!waitFor([&] { return fs::exists(dir / "runtime" / "bus"); })) {
+                said = "no session bus";
                 return;
+            }
         }
         if (c.wm.empty()) {
             // Weston starts Xwayland on a display of its choosing and says which.
@@ -84,12 +88,13 @@ public:
                                   "--socket=wayland-test", "--width=1280", "--height=1000"},
                              dir / "wm.log", env))
                 return;
-            std::string said;
             if (!waitFor([&] {
                     said = readText((dir / "wm.log").string());
                     return said.find("xserver listening on display :") != std::string::npos;
-                }))
+                })) {
+                said = "weston started no Xwayland: " + said;
                 return;
+            }
             auto at = said.find("xserver listening on display :") + 29;
             notes = said.substr(at, said.find_first_not_of(":0123456789", at) - at);
             nested = true;
@@ -103,6 +108,8 @@ public:
             env["WAYLAND_DISPLAY"] = "wayland-test";
         // The program starts on a desktop whose window manager is in charge.
         ready = managed();
+        if (!ready)
+            said = "the window manager did not take charge: " + readText((dir / "wm.log").string());
     }
 
     ~Desktop()
@@ -174,6 +181,7 @@ public:
     std::string outer, notes;   // the test's server, and the one the notes are on
     bool nested = false;
     bool ready = false;
+    std::string said;           // why it did not come up
     std::map<std::string, std::string> env;
     launch::Child xvfb, bus, wm;
 };
@@ -235,7 +243,7 @@ constexpr int Title = 22, Border = 4;   // the frame's own title bar and border
 TEST_P(Desktops, MinimizedNoteDragTypeMinimizeRestoreAndSessionEnd)
 {
     Desktop d(GetParam(), tmp.path);
-    ASSERT_TRUE(d.ready) << "the desktop did not come up; see " << d.dir;
+    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
     fs::path work = tmp.path / "cwd";
     fs::create_directories(work);
     notefile::Look a{100, 500, 220, 160}, b{250, 420, 220, 160}, c{600, 300, 200, 150};
@@ -321,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Column{"openbox", {"openbox"}, false},
                       Column{"mutter", {"mutter", "--x11", "--replace"}, true},
                       Column{"kwin_x11", {"kwin_x11", "--replace"}, true},
-                      Column{"xfwm4", {"xfwm4", "--replace", "--compositor=off"}, false},
+                      Column{"xfwm4", {"xfwm4", "--replace", "--compositor=off"}, true},
                       Column{"weston", {}, false}),
     [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name) == "kwin_x11" ? std::string("kwin") : info.param.name; });
 
