@@ -34,10 +34,10 @@ int freeDisplay(int from)
 // Runs a program with its output in a log file, so that a chatty one never
 // blocks on a full pipe.
 bool startLogged(launch::Child& child, std::vector<std::string> argv, const fs::path& log,
-                 const std::map<std::string, std::string>& env)
+                 const std::map<std::string, std::string>& env, const fs::path& folder = "/")
 {
     argv.insert(argv.begin(), {"sh", "-c", "exec \"$0\" \"$@\" >>'" + log.string() + "' 2>&1"});
-    return child.start(argv, "/", env);
+    return child.start(argv, folder, env);
 }
 
 struct Column {
@@ -191,6 +191,7 @@ struct Stored {
     std::string text;
     int32_t x = 0, y = 0;
     uint32_t minimized = 0;
+    Bytes placement;   // position, size, minimized flag and restore rectangle as stored
 };
 
 std::vector<Stored> notesIn(const Bytes& b)
@@ -200,13 +201,14 @@ std::vector<Stored> notesIn(const Bytes& b)
     while (at + 7 <= b.size()) {
         uint32_t len = le32(b, at + 3);
         Stored s;
-        if (at + 7 + len + 1 + 20 > b.size())
+        if (at + 7 + len + 1 + 28 > b.size())
             break;
         s.text.assign(b.begin() + at + 7, b.begin() + at + 7 + len);
         size_t block = at + 7 + len + 1;
         s.x = static_cast<int32_t>(le32(b, block));
         s.y = static_cast<int32_t>(le32(b, block + 4));
         s.minimized = le32(b, block + 16);
+        s.placement.assign(b.begin() + block, b.begin() + block + 28);
         size_t font = block + 20 + 8 + 28 + 8;
         if (font + 2 > b.size())
             break;
@@ -334,3 +336,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name) == "kwin_x11" ? std::string("kwin") : info.param.name; });
 
 }  // namespace
+
+// Without Xwayland the program cannot learn where the compositor put its
+// windows, nor whether it minimized them: what it was given stays.
+TEST(NativeWayland, StartAndSessionEndKeepEveryPositionAndMinimizedFlag)
+{
+    if (!installed("weston"))
+        GTEST_SKIP() << "weston is not installed: the native Wayland test is skipped";
+    launch::TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    fs::path runtime = tmp.path / "runtime", work = tmp.path / "cwd";
+    fs::create_directories(runtime);
+    fs::create_directories(work);
+    fs::create_directories(tmp.path / "home");
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    std::map<std::string, std::string> env{{"PATH", getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"},
+                                           {"HOME", (tmp.path / "home").string()},
+                                           {"XDG_RUNTIME_DIR", runtime.string()}};
+    launch::Child weston;
+    ASSERT_TRUE(startLogged(weston, {"weston", "--backend=headless-backend.so", "--idle-time=0", "--socket=wayland-jotta"},
+                            tmp.path / "weston.log", env));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(runtime / "wayland-jotta"); }))
+        << "weston did not start: " << readText((tmp.path / "weston.log").string());
+
+    notefile::Look a{40, 700, 220, 160}, b{900, 120, 200, 150}, c{3000, -200, 200, 150};
+    std::string file = notefile::header() + notefile::note(0, "Alpha", a) +
+                       withMinimized(notefile::note(1, "Beta", b)) + notefile::note(2, "Gamma", c);
+    env["WAYLAND_DISPLAY"] = "wayland-jotta";
+    env["QT_QPA_PLATFORM"] = "wayland";
+    env["WAYLAND_DEBUG"] = "1";   // the protocol log says when the windows are up
+    // A session end during start-up ends the program without a save; the
+    // backup that a save leaves shows that the end came once it ran.
+    bool saved = false;
+    for (int attempt = 1; attempt <= 3 && !saved; ++attempt) {
+        std::ofstream(work / "jotta.nld", std::ios::binary | std::ios::trunc) << file;
+        fs::remove(work / "jotta.nld.bak");
+        fs::path log = tmp.path / ("jotta" + std::to_string(attempt) + ".log");
+        launch::Child jotta;
+        ASSERT_TRUE(startLogged(jotta, {JOTTA_EXE, "-a", "2"}, log, env, work));
+        ASSERT_TRUE(waitFor([&] {
+            std::string said = readText(log.string());
+            return said.find("set_title(\"Jotta  - Notelist\")") != std::string::npos &&
+                   said.find("set_title(\"Gamma\")") != std::string::npos;
+        })) << "the windows did not come up on Wayland";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500 * attempt));
+        kill(jotta.pid, SIGTERM);
+        ASSERT_EQ(jotta.waitExit(), 0);
+        saved = fs::exists(work / "jotta.nld.bak");
+    }
+    ASSERT_TRUE(saved) << "the program never saved at the session end";
+    std::vector<Stored> before = notesIn(Bytes(file.begin(), file.end()));
+    std::vector<Stored> after = notesIn(readAll((work / "jotta.nld").string()));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(after[i].placement, before[i].placement) << before[i].text;
+    kill(weston.pid, SIGTERM);
+    weston.waitExit(5);
+}
