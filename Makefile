@@ -20,6 +20,7 @@ PACKAGES += desktop-file-utils appstream dpkg-dev file qt6-wayland   # install a
 PACKAGES += clang libclang-rt-14-dev   # libFuzzer for make fuzz
 PACKAGES += syncthing   # notes on several machines: the sync engine of the end-to-end tests
 PACKAGES += mutter kwin-x11 xfwm4 weston xwayland   # the desktops' window managers and compositors of the end-to-end matrix
+PACKAGES += icewm fluxbox   # window managers with a panel: the note list starts inside the work area
 PACKAGES += at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11   # the accessibility bus, read as a screen reader does
 PACKAGES += wmctrl   # closing a window as the window manager does, in the end-to-end tests
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

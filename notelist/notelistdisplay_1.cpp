@@ -65,6 +65,12 @@ NotelistDisplayData_1::NotelistDisplayData_1()
     swp.cx = 150;
     swp.cy = 150;
     swp.hwnd = 1;
+    // The lower-left corner of the work area, not under a panel there.
+    RECTL work{};
+    if (WinQueryDesktopWorkArea(HWND_DESKTOP, &work)) {
+        swp.x = work.xLeft;
+        swp.y = work.yBottom;
+    }
 }
 
 NotelistDisplayData_1::NotelistDisplayData_1(const void* record, unsigned long size)

@@ -492,6 +492,17 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp)
     return TRUE;
 }
 
+BOOL WinQueryDesktopWorkArea(HWND, PRECTL prcl)
+{
+    if (!prcl || !qApp)
+        return FALSE;
+    QRect vd = virtualDesktopQt();
+    QRect a = screensUnionAvailable();
+    *prcl = RECTL{a.left() - vd.left(), vd.bottom() - a.bottom(), a.right() + 1 - vd.left(),
+                  vd.bottom() + 1 - a.top()};
+    return TRUE;
+}
+
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl)
 {
     SWP swp;

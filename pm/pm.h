@@ -843,6 +843,9 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL WinIsWindowVisible(HWND hwnd);
 // Visible and not minimized (a window the window manager did not iconify counts as showing).
 BOOL WinIsWindowShowing(HWND hwnd);
+// The part of the desktop that panels and task bars leave free, in desktop
+// coordinates.
+BOOL WinQueryDesktopWorkArea(HWND hwndDesktop, PRECTL prcl);
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable);

@@ -393,3 +393,54 @@ TEST(NativeWayland, StartAndSessionEndKeepEveryPositionAndMinimizedFlag)
     kill(weston.pid, SIGTERM);
     weston.waitExit(5);
 }
+
+// A first start puts the note list at the lower-left corner of the work area,
+// above the panels of icewm and fluxbox; a note stored at the desktop's
+// lower edge stays where it was stored.
+class WorkArea : public ::testing::TestWithParam<Column> {};
+
+TEST_P(WorkArea, NoteListStartsAboveThePanelAndStoredPlacesStay)
+{
+    if (!installed(GetParam().wm.front()))
+        GTEST_SKIP() << GetParam().name << " is not installed: its column is skipped";
+    launch::TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    Desktop d(GetParam(), tmp.path);
+    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
+    // The panel has reserved its room once the work area is smaller than the screen.
+    int h = d.screenHeight();
+    std::vector<int> area;
+    ASSERT_TRUE(waitFor([&] {
+        std::string v = d.x("xprop -root _NET_WORKAREA");
+        area.clear();
+        std::istringstream in(v.substr(std::min(v.size(), v.find('=') + 1)));
+        for (std::string n; std::getline(in, n, ',') && area.size() < 4;)
+            area.push_back(std::atoi(n.c_str()));
+        return area.size() == 4 && area[3] < h;
+    })) << GetParam().name << " reserved no room for its panel";
+    fs::path work = tmp.path / "cwd";
+    fs::create_directories(work);
+    notefile::Look low{300, 0, 200, 150};
+    std::string file = notefile::header() + notefile::note(0, "Low", low);
+    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
+    launch::Child jotta;
+    auto env = d.env;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    std::string list = d.window("Jotta  - Notelist");
+    ASSERT_FALSE(list.empty()) << "no note list window";
+    ASSERT_FALSE(d.window("Low").empty());
+    Rect g = d.geometry(list);
+    EXPECT_GE(g.x, area[0]);
+    EXPECT_LE(g.y + g.h, area[1] + area[3]) << "the note list lies under the panel";
+    EXPECT_EQ(g.y + g.h, area[1] + area[3]) << "the note list is not at the work area's lower edge";
+    kill(jotta.pid, SIGTERM);
+    EXPECT_EQ(jotta.waitExit(), 0);
+    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].placement, notesIn(Bytes(file.begin(), file.end()))[0].placement);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, WorkArea,
+                         ::testing::Values(Column{"icewm", {"icewm"}, false}, Column{"fluxbox", {"fluxbox"}, false}),
+                         [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name); });
