@@ -409,6 +409,56 @@ TEST_F(MergeTest, NoteBeingTypedInIsNeverGivenATextOfTheirs)
     EXPECT_EQ(TextOf(2), "two, theirs");
 }
 
+// A save asked for while a dialog runs finds the other machine's file: no
+// note changes inside the dialog and nothing is written over that file; the
+// message loop merges and saves once the dialog has ended.
+const HMODULE SYNC_MODULE = 0x5359;
+const ULONG WAIT_DLG = 1;
+const ULONG WM_SAVE_NOW = WM_USER + 50;
+const DLGITEMDEF waitItems[] = {
+    {WC_STATIC, "Waiting", 0xFFFF, 10, 10, 100, 8, WS_VISIBLE | SS_TEXT, 0, FALSE},
+};
+const DLGTEMPLATEDEF waitDlg = {WAIT_DLG, "Waiting", 20, 20, 150, 40, FCF_TITLEBAR, WS_VISIBLE,
+                                waitItems, 1};
+const DLGTEMPLATEDEF* const syncDialogs[] = {&waitDlg};
+const RESOURCETABLE syncResources = {nullptr, 0, nullptr, 0, syncDialogs, 1, nullptr, 0};
+std::function<void()> insideDialog;
+
+MRESULT SaveInDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_SAVE_NOW) {
+        insideDialog();
+        WinDismissDlg(hwnd, DID_OK);
+        return nullptr;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(MergeTest, SaveInsideADialogLeavesTheMergeToTheLoop)
+{
+    ASSERT_TRUE(PmRegisterResources(SYNC_MODULE, &syncResources));
+    StartWithTwoNotes();
+    Window(1)->Edit("two, mine");
+    OtherMachine().With(0, "one, theirs").With(1, "two").PutAt(notesPath);
+    std::string textInside;
+    insideDialog = [&] {
+        list->Save(notesPath.c_str());
+        textInside = Window(0)->text;
+    };
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, SaveInDialogProc, SYNC_MODULE, WAIT_DLG, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    WinPostMsg(dlg, WM_SAVE_NOW, nullptr, nullptr);
+    EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_OK));
+    WinDestroyWindow(dlg);
+    EXPECT_EQ(textInside, "one") << "the merge ran inside the dialog";
+    EXPECT_TRUE(FileHolds(notesPath, "one, theirs"));
+    EXPECT_FALSE(FileHolds(notesPath, "two, mine")) << "written inside the dialog";
+    list->SyncIfAsked();
+    EXPECT_EQ(Window(0)->text, "one, theirs");
+    EXPECT_TRUE(FileHolds(notesPath, "one, theirs"));
+    EXPECT_TRUE(FileHolds(notesPath, "two, mine"));
+}
+
 // The background save is written while the sync engine renames the other
 // machine's file into place: the write leaves it there, the loop merges it,
 // and the next automatic save holds both.
