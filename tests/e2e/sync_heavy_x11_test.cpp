@@ -373,8 +373,9 @@ TEST_F(SyncedMachines, SameNoteEditedOnBothWhileThePairIsPaused)
     a->Pause(*b);
     b->Pause(*a);
     ASSERT_TRUE(waitFor([&] { return !a->ConnectedTo(*b) && !b->ConnectedTo(*a); }, 30));
-    a->TypeAtEnd(a->Find("alpha"), " from A");
-    b->TypeAtEnd(b->Find("alpha"), " from B");
+    std::string alphaOnA = a->Find("alpha"), alphaOnB = b->Find("alpha");
+    a->TypeAtEnd(alphaOnA, " from A");
+    b->TypeAtEnd(alphaOnB, " from B");
     ASSERT_TRUE(Saved(*a, "alpha from A"));
     ASSERT_TRUE(Saved(*b, "alpha from B"));
     a->Resume(*b);
@@ -396,6 +397,9 @@ TEST_F(SyncedMachines, SameNoteEditedOnBothWhileThePairIsPaused)
         EXPECT_EQ(ConflictCopies(m->notes), std::vector<std::string>{}) << m->root;
     }
     EXPECT_TRUE(settled);
+    // The other machine's text came as a new window, which took no focus.
+    EXPECT_EQ(a->Active(), alphaOnA);
+    EXPECT_EQ(b->Active(), alphaOnB);
     EXPECT_EQ(a->EndJotta(), 0);
     EXPECT_EQ(b->EndJotta(), 0);
     for (Machine* m : {a.get(), b.get()}) {
