@@ -462,14 +462,13 @@ TEST_F(MergeTest, SaveInsideADialogLeavesTheMergeToTheLoop)
 // The background save is written while the sync engine renames the other
 // machine's file into place: the write leaves it there, the loop merges it,
 // and the next automatic save holds both.
-std::string replaceDuringWrite;  // the path to replace at the next sync, if any
+std::string replacePath;                   // the file the engine replaces
+std::atomic<bool> replaceDuringWrite{false};  // at the next sync of a save
 
 int ReplacingSync(int fd)
 {
-    if (!replaceDuringWrite.empty()) {
-        std::string path = std::exchange(replaceDuringWrite, std::string());
-        OtherMachine().With(0, "one, theirs").With(1, "two").PutAt(path);
-    }
+    if (replaceDuringWrite.exchange(false))
+        OtherMachine().With(0, "one, theirs").With(1, "two").PutAt(replacePath);
     return fsync(fd);
 }
 
@@ -479,10 +478,11 @@ TEST_F(MergeTest, BackgroundSaveLeavesAFileReplacedDuringItsWrite)
     theSettings->SetLong(PI_AUTOSAVE_DELAY, 1);
     int (*saved)(int) = notesFileSync;
     notesFileSync = ReplacingSync;
-    replaceDuringWrite = notesPath;
+    replacePath = notesPath;
+    replaceDuringWrite = true;
     Window(1)->Edit("two, mine");
     // The first write comes and goes without replacing the engine's file.
-    EXPECT_TRUE(PumpUntil([&] { return replaceDuringWrite.empty() && !AutosaveWriting(); }, 10s));
+    EXPECT_TRUE(PumpUntil([&] { return !replaceDuringWrite && !AutosaveWriting(); }, 10s));
     EXPECT_TRUE(FileHolds(notesPath, "one, theirs"));
     EXPECT_FALSE(FileHolds(notesPath, "two, mine")) << "the other machine's file was replaced unseen";
     // The loop merges; the next automatic save has both.
@@ -492,6 +492,8 @@ TEST_F(MergeTest, BackgroundSaveLeavesAFileReplacedDuringItsWrite)
             return FileHolds(notesPath, "one, theirs") && FileHolds(notesPath, "two, mine");
         },
         10s));
+    // The write that put them there may still be syncing the folder.
+    StopAutosave();
     notesFileSync = saved;
     EXPECT_EQ(Window(0)->text, "one, theirs");
     EXPECT_TRUE(seam->boxes.empty());
@@ -518,6 +520,7 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
     // Up to 60 kills, fewer on a slow machine (a sanitizer build), never
     // fewer than 10.
     auto end = std::chrono::steady_clock::now() + 12s;
+    long inFile = 0;  // the other machine's round the notes file held last
     for (int i = 0; i < 60 && !HasFailure() && (i < 10 || std::chrono::steady_clock::now() < end); i++) {
         SCOPED_TRACE("kill " + std::to_string(i));
         MakeList(notesPath);
@@ -549,13 +552,18 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
             EXPECT_TRUE(seam->boxes.empty());
             ASSERT_EQ(list->count, 2);
             std::string a = TextOf(0), b = TextOf(1);
-            // The backup holds the file before the latest save, of any round.
-            long first = path == notesPath ? std::max(0L, k - 2) : 0;
-            bool known = false;
+            // The file never goes back behind what it held before the kill;
+            // the backup holds the file before the latest save, of any round.
+            long first = path == notesPath ? inFile : 0;
+            long found = -1;
             for (long j = first; j <= k; j++)
                 for (long m = 0; m <= j; m++)
-                    known = known || (a == theirs(j) && b == mine(m));
-            EXPECT_TRUE(known) << a.substr(0, 12) << " / " << b.substr(0, 12) << " in round " << k;
+                    if (a == theirs(j) && b == mine(m))
+                        found = j;
+            EXPECT_GE(found, 0) << a.substr(0, 12) << " / " << b.substr(0, 12) << " in round " << k
+                                << ", the file held round " << inFile << " before";
+            if (path == notesPath && found >= 0)
+                inFile = found;
         }
     }
     munmap(round, sizeof(std::atomic<long>));
