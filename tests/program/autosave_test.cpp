@@ -143,29 +143,15 @@ TEST_F(AutosaveTest, RefusedNoteSchedulesNoSave)
 
 // A box shown by a save runs a message loop; a save asked for from inside it
 // waits for the running one and then runs once.
-class NestingSeam : public ScriptedSeam {
-public:
-    std::function<void()> inside;
-    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
-    {
-        if (inside) {
-            auto call = std::move(inside);
-            inside = nullptr;
-            call();
-        }
-        return ScriptedSeam::MessageBox(owner, text, caption, style);
-    }
-};
-
 TEST_F(AutosaveTest, SaveAskedForDuringASaveIsDeferred)
 {
     std::string unwritable = dir + "/missing/jotta.nld";
     MakeList(notesPath);
     list->NewBlank();
-    NestingSeam nesting;
+    StepInBoxSeam nesting;
     bool writtenInside = true;
     int nestedResult = -1;
-    nesting.inside = [&] {
+    nesting.inBox = [&] {
         nestedResult = list->Save(notesPath.c_str());
         writtenInside = Saved();
     };

@@ -74,22 +74,6 @@ protected:
     int tries = 0;
 };
 
-// The box of the first failure stays open as long as the user leaves it;
-// meanwhile the program goes on trying.
-class LingeringSeam : public ScriptedSeam {
-public:
-    std::function<void()> whileOpen;
-    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
-    {
-        if (whileOpen) {
-            auto call = std::move(whileOpen);
-            whileOpen = nullptr;
-            call();
-        }
-        return ScriptedSeam::MessageBox(owner, text, caption, style);
-    }
-};
-
 TEST_F(FullDiskTest, FailedAutomaticSaveIsRetriedUntilSpaceIsBack)
 {
     const std::string text = "written once space is back" + std::string(8000, '.');
@@ -97,15 +81,17 @@ TEST_F(FullDiskTest, FailedAutomaticSaveIsRetriedUntilSpaceIsBack)
         SCOPED_TRACE(boxLeftOpen ? "the box left open" : "the box answered");
         std::filesystem::remove(disk + "/filler");
         std::filesystem::remove(notesPath);
-        LingeringSeam boxes;
+        StepInBoxSeam boxes;
         MakeList(notesPath);
         ASSERT_EQ(list->Save(notesPath.c_str()), 1);
         Fill();
         Tries();
         tries = 0;
         bool writtenBehindTheBox = false;
+        // The box of the first failure stays open as long as the user leaves
+        // it; meanwhile the program goes on trying.
         if (boxLeftOpen)
-            boxes.whileOpen = [&] {
+            boxes.inBox = [&] {
                 if (!PumpUntil([&] { return Tries() >= 3; }, 10s))
                     return;
                 std::filesystem::remove(disk + "/filler");

@@ -1,15 +1,10 @@
 // A save killed at any moment (kill -9, a crash, the power) leaves a notes
 // file and a backup that both load, the file holding the state before or
 // after the interrupted save; the next save removes what the killed one left.
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <random>
 
+#include "killedchild.h"
 #include "testdisplay.h"
 
 namespace {
@@ -41,11 +36,9 @@ protected:
 
 TEST_F(KilledSaveTest, FileAndBackupLoadAndNoTemporaryFileStays)
 {
-    // The save number the child last began, shared with the child.
-    auto* started = static_cast<std::atomic<long>*>(
-        mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(started, MAP_FAILED);
-    new (started) std::atomic<long>(0);
+    KilledChild saving(30000);
+    std::atomic<long>* started = saving.shared;  // the save number the child last began
+    ASSERT_NE(started, nullptr);
 
     MakeList(notesPath);
     list->NewBlank();
@@ -56,8 +49,6 @@ TEST_F(KilledSaveTest, FileAndBackupLoadAndNoTemporaryFileStays)
     ASSERT_EQ(list->Save(notesPath.c_str()), 1);
     long saved = 1;
 
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> moment(0, 30000);  // microseconds
     // Up to 200 kills, as many as fit in a time that leaves room under the
     // time-out also for a sanitizer build on a loaded machine.
     const int kills = 200;
@@ -65,21 +56,11 @@ TEST_F(KilledSaveTest, FileAndBackupLoadAndNoTemporaryFileStays)
     for (int i = 0; i < kills && (i < 10 || std::chrono::steady_clock::now() < enough); i++) {
         SCOPED_TRACE("kill " + std::to_string(i));
         StopAutosave();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (long k = saved + 1;; k++) {
-                SetState(static_cast<unsigned>(k));
-                started->store(k);
-                if (list->Save(notesPath.c_str()) != 1)
-                    _exit(1);
-            }
-        }
-        usleep(static_cast<useconds_t>(moment(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
+        ASSERT_TRUE(saving.Run(saved, [&](long k) {
+            SetState(static_cast<unsigned>(k));
+            started->store(k);
+            return list->Save(notesPath.c_str()) == 1;
+        }));
 
         long interrupted = std::max(started->load(), saved);
         long inFile = StateIn(notesPath);
@@ -102,7 +83,6 @@ TEST_F(KilledSaveTest, FileAndBackupLoadAndNoTemporaryFileStays)
         if (HasFailure())
             break;
     }
-    munmap(started, sizeof(std::atomic<long>));
 }
 
 }  // namespace

@@ -3,17 +3,12 @@
 // through the notes and their windows, down to the bytes on disk.
 #include "notes/merge.h"
 
-#include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <csignal>
-#include <random>
 #include <sstream>
 
 #include "notes/filesafety.h"
 
+#include "killedchild.h"
 #include "notes/notesync.h"
 #include "testdisplay.h"
 
@@ -505,18 +500,14 @@ TEST_F(MergeTest, BackgroundSaveLeavesAFileReplacedDuringItsWrite)
 // or a third note.
 TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
 {
-    auto* round = static_cast<std::atomic<long>*>(mmap(nullptr, sizeof(std::atomic<long>),
-                                                       PROT_READ | PROT_WRITE,
-                                                       MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-    ASSERT_NE(round, MAP_FAILED);
-    new (round) std::atomic<long>(0);
+    KilledChild merging(20000);
+    std::atomic<long>* round = merging.shared;  // the round the child last began
+    ASSERT_NE(round, nullptr);
     std::string padding(30000, '.');
     auto theirs = [&](long k) { return "theirs " + std::to_string(k) + padding; };
     auto mine = [&](long k) { return "mine " + std::to_string(k) + padding; };
     OtherMachine().With(0, theirs(0)).With(1, mine(0)).PutAt(notesPath);
     OtherMachine().With(0, theirs(0)).With(1, mine(0)).PutAt(notesPath + ".bak");
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> moment(0, 20000);  // microseconds
     // Up to 60 kills, fewer on a slow machine (a sanitizer build), never
     // fewer than 10.
     auto end = std::chrono::steady_clock::now() + 12s;
@@ -525,25 +516,14 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
         SCOPED_TRACE("kill " + std::to_string(i));
         MakeList(notesPath);
         StopAutosave();
-        long from = round->load();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (long k = from + 1;; k++) {
-                round->store(k);
-                // The other machine changes note 0 only; this one note 1.
-                OtherMachine().With(0, theirs(k)).With(1, TextOf(1)).PutAt(notesPath);
-                DisplayOf(list->notes[1])->Edit(mine(k));
-                FolderChanged();
-                if (list->Save(notesPath.c_str()) != 1)
-                    _exit(1);
-            }
-        }
-        usleep(static_cast<useconds_t>(moment(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the merging child ended by itself";
+        ASSERT_TRUE(merging.Run(round->load(), [&](long k) {
+            round->store(k);
+            // The other machine changes note 0 only; this one note 1.
+            OtherMachine().With(0, theirs(k)).With(1, TextOf(1)).PutAt(notesPath);
+            DisplayOf(list->notes[1])->Edit(mine(k));
+            FolderChanged();
+            return list->Save(notesPath.c_str()) == 1;
+        }));
         long k = round->load();
         for (const std::string& path : {notesPath, notesPath + ".bak"}) {
             SCOPED_TRACE(path);
@@ -566,7 +546,6 @@ TEST_F(MergeTest, KilledDuringAMergeLeavesFilesThatLoad)
                 inFile = found;
         }
     }
-    munmap(round, sizeof(std::atomic<long>));
 }
 
 }  // namespace

@@ -171,11 +171,7 @@ TEST_F(NotelistCommandsTest, NothingSelectedTouchesNoNoteAndNoFile)
 TEST_F(NotelistCommandsTest, OutputWritesTheSelectedNotesInNumberOrder)
 {
     MakeNotes(4);
-    std::string outPath = dir + "/out.txt";
-    theSettings->SetLong(PI_PRINT_STYLE, 0);
-    theSettings->SetString(PI_PRINT_FILENAME, outPath.c_str());
-    theSettings->SetFlag(PI_PRINT_HEADLINE, 1);
-    list->pod = new OutputDialog(list);
+    std::string outPath = UseOutputDialog();
     SelectNotes({3, 1});
     EXPECT_EQ(list->ForSelected(IDM_SEL_PRINT), 2);
     Bytes out = ReadAll(outPath);

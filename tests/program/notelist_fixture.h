@@ -25,6 +25,18 @@ protected:
 
     NotelistDisplay_1* Window() { return static_cast<NotelistDisplay_1*>(list->pnld); }
 
+    // The list's output dialog, set to write into out.txt of the test's
+    // folder with a headline per note; returns that file's path.
+    std::string UseOutputDialog()
+    {
+        list->pod = new OutputDialog(list);
+        std::string path = dir + "/out.txt";
+        theSettings->SetString(PI_PRINT_FILENAME, path.c_str());
+        theSettings->SetLong(PI_PRINT_STYLE, 0);
+        theSettings->SetFlag(PI_PRINT_HEADLINE, 1);
+        return path;
+    }
+
     // A note with the given number and text, in a note window.
     Note* AddNoteAt(USHORT number, const char* text)
     {

@@ -13,11 +13,7 @@ protected:
     void SetUp() override
     {
         NotelistTest::SetUp();
-        list->pod = new OutputDialog(list);
-        outPath = dir + "/out.txt";
-        theSettings->SetString(PI_PRINT_FILENAME, outPath.c_str());
-        theSettings->SetLong(PI_PRINT_STYLE, 0);
-        theSettings->SetFlag(PI_PRINT_HEADLINE, 1);
+        outPath = UseOutputDialog();
         AddNoteAt(0, "zero");
         AddNoteAt(1, "one");
         AddNoteAt(2, "two");

@@ -167,6 +167,22 @@ inline Bytes BytesOf(const std::string& s)
 
 // Each test: its own folder, fresh settings with autosave off, the test
 // display as the note window, and no output dialog.
+// A seam that runs a step once, inside the next box shown, as what the user
+// or the program does while that box is open.
+class StepInBoxSeam : public ScriptedSeam {
+public:
+    std::function<void()> inBox;
+    ULONG MessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style) override
+    {
+        if (inBox) {
+            auto step = std::move(inBox);
+            inBox = nullptr;
+            step();
+        }
+        return ScriptedSeam::MessageBox(owner, text, caption, style);
+    }
+};
+
 class NotesTest : public ::testing::Test {
 protected:
     void SetUp() override
