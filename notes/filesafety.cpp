@@ -32,14 +32,6 @@ int RenameNoReplace(const char* from, const char* to)
     return rename(from, to);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return path.substr(0, slash ? slash : 1);
-}
-
 // Whether name is prefix followed by "<digits>.<digits>", and the pid in it.
 bool MatchesLeftover(const char* name, const std::string& prefix, long* pid)
 {
@@ -107,10 +99,6 @@ int WriteAll(int fd, const std::vector<std::string_view>& pieces)
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 int CreateFile(const char* path, mode_t mode)
 {
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -122,6 +110,20 @@ int (*notesFileSync)(int fd) = fsync;
 int (*notesFileCreate)(const char* path, mode_t mode) = CreateFile;
 int (*notesFileLink)(const char* from, const char* to) = link;
 int (*renameNoReplace)(const char* from, const char* to) = RenameNoReplace;
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return path.substr(0, slash ? slash : 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string FollowLinks(const std::string& path)
 {
@@ -225,8 +227,7 @@ int KeepAside(const std::string& path, std::string& kept)
 void RemoveLeftovers(const std::string& file)
 {
     std::string folder = FolderOf(file);
-    size_t slash = file.find_last_of('/');
-    std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string base = NameOf(file);
     std::string ours = base + ".tmp.";
     std::string backups = base + ".bak.tmp.";
     DIR* d = opendir(folder.c_str());

@@ -28,6 +28,10 @@ extern int (*notesFileLink)(const char* from, const char* to);
 // point it elsewhere to make keeping a file aside fail.
 extern int (*renameNoReplace)(const char* from, const char* to);
 
+// The folder a path is in ("." for a bare name) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 // The file a path names once every symbolic link on it has been followed
 // (also when the last target does not exist). Relative links are taken from
 // their own folder.

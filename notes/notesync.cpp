@@ -53,20 +53,6 @@ MRESULT SyncWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-std::string FolderOf(const std::string& file)
-{
-    size_t slash = file.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return file.substr(0, slash ? slash : 1);
-}
-
-std::string NameOf(const std::string& file)
-{
-    size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-
 bool ReadWhole(int fd, std::string& bytes)
 {
     bytes.clear();
