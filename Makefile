@@ -21,7 +21,7 @@ PACKAGES += clang libclang-rt-14-dev   # libFuzzer for make fuzz
 PACKAGES += syncthing   # notes on several machines: the sync engine of the end-to-end tests
 PACKAGES += mutter kwin-x11 xfwm4 weston xwayland   # the desktops' window managers and compositors of the end-to-end matrix
 PACKAGES += icewm fluxbox   # window managers with a panel: the note list starts inside the work area
-PACKAGES += at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus dbus-x11   # the accessibility bus, read as a screen reader does
+PACKAGES += at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus   # the accessibility bus, read as a screen reader does
 PACKAGES += wmctrl   # closing a window as the window manager does, in the end-to-end tests
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -83,12 +83,12 @@ test-headless: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -L headless --output-on-failure -j $(JOBS)
 
 test-x11: build
-	tests/with_x11.sh sh -c 'cd $(BUILD) && ctest -L x11 --output-on-failure'
+	tests/with_x11.sh sh -c 'cd $(BUILD) && ctest -L "^(x11|heavy)$$" --output-on-failure'
 
 test-asan: build-asan
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen $(ASAN_ENV) \
 	  ctest -L headless --output-on-failure -j $(JOBS)
-	$(ASAN_ENV) tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L x11 -LE heavy --output-on-failure'
+	$(ASAN_ENV) tests/with_x11.sh sh -c 'cd $(ASAN_BUILD) && ctest -L "^x11$$" --output-on-failure'
 
 # The threads under ThreadSanitizer: the headless tests, the fuzz corpus among them.
 build-tsan: deps
