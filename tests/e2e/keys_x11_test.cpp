@@ -146,7 +146,13 @@ TEST_F(Keys, AltDInANoteMakesItsLookTheDefaultInTheSettings)
 TEST_F(Keys, AltXInANoteSavesAndEndsWithZero)
 {
     pid_t pid = startWithNote();
-    ASSERT_FALSE(activate(NOTE).empty()) << "the note window did not appear";
+    std::string note = activate(NOTE);
+    ASSERT_FALSE(note.empty()) << "the note window did not appear";
+    // A click into the editor, as a user does before typing: the keys go
+    // where it put the caret, also while the activation is still on its way.
+    Rect r = geometryOf(note);
+    run("xdotool mousemove " + std::to_string(r.cx()) + " " + std::to_string(r.y + r.h * 3 / 4) +
+        " click 1");
     run("xdotool key End");
     run("xdotool type --delay 30 '!'");
     run("xdotool key alt+x");
