@@ -3,7 +3,8 @@
 // and the position of a frame that the window manager (or a compositor's
 // window manager) moved inside its own decoration without telling the
 // client is read back and handed to Qt as the notification it should have
-// had.
+// had. The keyboard goes where the window manager put the X focus: our own
+// request for an activation is only a request.
 #include "frames.h"
 
 #include <QAbstractNativeEventFilter>
@@ -62,7 +63,8 @@ class WmStateReader : public QAbstractNativeEventFilter {
 public:
     explicit WmStateReader(xcb_connection_t* c)
         : conn(c), root(rootOf(c)), wmState(internAtom(c, "WM_STATE")),
-          wmChangeState(internAtom(c, "WM_CHANGE_STATE"))
+          wmChangeState(internAtom(c, "WM_CHANGE_STATE")),
+          netActiveWindow(internAtom(c, "_NET_ACTIVE_WINDOW"))
     {
     }
 
@@ -81,6 +83,14 @@ public:
         case XCB_CONFIGURE_NOTIFY:
             configured(reinterpret_cast<xcb_configure_notify_event_t*>(ev));
             break;
+        case XCB_CLIENT_MESSAGE:
+            // Qt hears its own request to activate a window of ours (sent to
+            // the root) and takes it as granted. A window manager that does
+            // not grant it (weston's, a tiling one, focus-stealing rules)
+            // keeps the X focus elsewhere, and the keys the X server sends
+            // there would be typed into the window we asked for. Only the
+            // focus the window manager gives activates.
+            return ownActivationRequest(reinterpret_cast<xcb_client_message_event_t*>(ev));
         default:
             break;
         }
@@ -105,6 +115,14 @@ public:
     }
 
 private:
+    bool ownActivationRequest(const xcb_client_message_event_t* e) const
+    {
+        if (e->type != netActiveWindow || netActiveWindow == XCB_ATOM_NONE)
+            return false;
+        QWidget* widget = QWidget::find(static_cast<WId>(e->window));
+        return widget && widget->isWindow();
+    }
+
     static xcb_window_t nativeOf(Window* frame)
     {
         QWidget* w = frame->widget;
@@ -205,6 +223,7 @@ private:
     xcb_window_t root;
     xcb_atom_t wmState;
     xcb_atom_t wmChangeState;
+    xcb_atom_t netActiveWindow;
     std::map<xcb_window_t, xcb_window_t> parents;  // decoration -> our window in it
 };
 

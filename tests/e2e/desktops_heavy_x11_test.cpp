@@ -335,6 +335,67 @@ INSTANTIATE_TEST_SUITE_P(
                       Column{"weston", {}, false}),
     [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name) == "kwin_x11" ? std::string("kwin") : info.param.name; });
 
+// Under weston with Xwayland, a click into a note that the window manager
+// then activates can reach the X server as a press in another note (Debian
+// 12's Xwayland places the first press after an activation relative to the
+// wrong window). Qt then asks for that note's activation, which weston does
+// not grant; the X focus, and the keys, stay with the note that was clicked.
+// The typing must land there, not in the note Qt asked for.
+TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
+{
+    if (!(installed("weston") && installed("Xwayland")))
+        GTEST_SKIP() << "weston with Xwayland is not installed: the test is skipped";
+    launch::TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    Desktop d(Column{"weston", {}, false}, tmp.path);
+    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
+    fs::path work = tmp.path / "cwd";
+    fs::create_directories(work);
+    // A stair of overlapping notes, each later one above the one before.
+    const std::vector<std::string> names{"Able", "Baker", "Charlie", "Dog", "Easy"};
+    std::string file = notefile::header();
+    for (int i = 0; i < 5; ++i)
+        file += notefile::note(i, names[i].c_str(), notefile::Look{100 + 150 * i, 400 - 60 * i, 220, 160});
+    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
+
+    launch::Child jotta;
+    auto env = d.env;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    std::map<std::string, std::string> wid;
+    for (const std::string& n : names) {
+        wid[n] = d.window(n);
+        ASSERT_FALSE(wid[n].empty()) << "no window for " << n << ": " << jotta.standardError();
+    }
+    auto focused = [&] {
+        std::string f = d.x("xdotool getwindowfocus 2>/dev/null");
+        return f.substr(0, f.find_last_not_of("\n ") + 1);
+    };
+    auto clickInto = [&](const std::string& n) {
+        Rect g = d.geometry(wid[n]);
+        // A place in the note's editor that no later note covers.
+        d.input("mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 130) + " click 1");
+        EXPECT_TRUE(waitFor([&] { return focused() == wid[n]; }, 5)) << "weston did not focus " << n;
+        std::cout << "[ weston ] clicked into " << n << "; the X server has the pointer at "
+                  << d.x("xdotool getmouselocation 2>/dev/null");
+    };
+    d.pointerIn();
+    clickInto("Able");
+    d.input("type --delay 60 ' one'");
+    clickInto("Charlie");
+    d.input("type --delay 60 ' two'");
+
+    kill(jotta.pid, SIGTERM);
+    EXPECT_EQ(jotta.waitExit(), 0) << jotta.standardError();
+    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    ASSERT_EQ(saved.size(), 5u);
+    EXPECT_EQ(saved[0].text, "Able one");
+    // Where in the note the caret was depends on whether the click reached it.
+    EXPECT_TRUE(saved[2].text == "Charlie two" || saved[2].text == " twoCharlie") << saved[2].text;
+    for (int i : {1, 3, 4})
+        EXPECT_EQ(saved[i].text, names[i]) << "the keys went to a note nobody clicked";
+}
+
 }  // namespace
 
 // Without Xwayland the program cannot learn where the compositor put its
