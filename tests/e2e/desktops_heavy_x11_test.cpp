@@ -369,31 +369,53 @@ TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
     }
     auto focused = [&] {
         std::string f = d.x("xdotool getwindowfocus 2>/dev/null");
-        return f.substr(0, f.find_last_not_of("\n ") + 1);
+        f = f.substr(0, f.find_last_not_of("\n ") + 1);
+        for (const auto& [n, id] : wid)
+            if (id == f)
+                return n;
+        return std::string();
     };
-    auto clickInto = [&](const std::string& n) {
+    // Clicks into a note and types a word; the word belongs to the note the
+    // window manager then gave the keyboard to. That is the note clicked,
+    // except where weston's picture of the notes lags behind the X server's
+    // (seen under a heavy load), and the click reaches another one.
+    std::map<std::string, std::vector<std::string>> typed;
+    auto clickAndType = [&](const std::string& n, const std::string& word) {
         Rect g = d.geometry(wid[n]);
-        // A place in the note's editor that no later note covers.
-        d.input("mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 130) + " click 1");
-        EXPECT_TRUE(waitFor([&] { return focused() == wid[n]; }, 5)) << "weston did not focus " << n;
-        std::cout << "[ weston ] clicked into " << n << "; the X server has the pointer at "
-                  << d.x("xdotool getmouselocation 2>/dev/null");
+        // A place in the note's editor that no later note covers, not even
+        // by weston's invisible 32 px band around it; for Charlie, the same
+        // place in Easy (where the misplaced press falls) is clear of Dog too.
+        d.input("mousemove " + std::to_string(g.x + 110) + " " + std::to_string(g.y + 130) + " click 1");
+        waitFor([&] { return focused() == n; }, 5);
+        std::string got = focused();
+        ASSERT_FALSE(got.empty()) << "no note has the keyboard after the click into " << n;
+        std::cout << "[ weston ] clicked into " << n << ", the keyboard is " << got
+                  << "'s; the X server has the pointer at " << d.x("xdotool getmouselocation 2>/dev/null");
+        d.input("type --delay 60 '" + word + "'");
+        ASSERT_EQ(focused(), got) << "the keyboard moved while typing";
+        typed[got].push_back(word);
     };
     d.pointerIn();
-    clickInto("Able");
-    d.input("type --delay 60 ' one'");
-    clickInto("Charlie");
-    d.input("type --delay 60 ' two'");
+    clickAndType("Able", " one");
+    clickAndType("Charlie", " two");
 
     kill(jotta.pid, SIGTERM);
     EXPECT_EQ(jotta.waitExit(), 0) << jotta.standardError();
     std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
     ASSERT_EQ(saved.size(), 5u);
-    EXPECT_EQ(saved[0].text, "Able one");
-    // Where in the note the caret was depends on whether the click reached it.
-    EXPECT_TRUE(saved[2].text == "Charlie two" || saved[2].text == " twoCharlie") << saved[2].text;
-    for (int i : {1, 3, 4})
-        EXPECT_EQ(saved[i].text, names[i]) << "the keys went to a note nobody clicked";
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Each word is in its note, at the caret's place: the end where the
+        // click reached the note, else where the caret was. Nothing else is.
+        std::string rest = saved[i].text;
+        for (const std::string& word : typed[names[i]]) {
+            size_t at = rest.find(word);
+            EXPECT_NE(at, std::string::npos) << "'" << word << "' is not in " << names[i] << ": " << saved[i].text;
+            if (at != std::string::npos)
+                rest.erase(at, word.size());
+        }
+        EXPECT_EQ(rest, names[i]) << "the keys went to a note the window manager did not activate: "
+                                  << saved[i].text;
+    }
 }
 
 }  // namespace
