@@ -150,6 +150,30 @@ void activateWhenIdle(Window* w)
     });
 }
 
+// Asking the window manager to activate a frame is a request: where it is
+// not granted (weston's window manager, focus-stealing rules) the keyboard
+// stays where it was, and so must the active frame and its title bar, or the
+// user types into a note that only looks active. A window manager that
+// grants it does so at once; a while later the record follows Qt's active
+// window, which follows the X focus.
+void confirmActivation(Window* w)
+{
+    if (!wmManages(w) || w->widget->isActiveWindow())
+        return;
+    QTimer::singleShot(1000, qApp, [hwnd = w->hwnd] {
+        Window* f = win(hwnd);
+        if (!f || !f->widget || process().activeFrame != hwnd || f->widget->isActiveWindow())
+            return;
+        if (QWidget* active = QApplication::activeWindow()) {
+            Window* a = windowFromWidget(active);
+            if (a && a->parent == HWND_DESKTOP && isFrameWindow(a))
+                setActiveFrame(a->hwnd);
+        } else if (!QApplication::activePopupWidget()) {
+            setActiveFrame(NULLHANDLE);
+        }
+    });
+}
+
 SWP currentSwp(Window* w)
 {
     SWP swp{};
@@ -584,6 +608,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
             SyncGuard guard;
             w->widget->raise();
             w->widget->activateWindow();
+            confirmActivation(w);
         }
         setActiveFrame(hwnd);
     }

@@ -64,7 +64,7 @@ public:
                {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
                {"DISPLAY", outer}};
         fs::create_directories(dir / "home");
-        if (!startLogged(xvfb, {"Xvfb", outer, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        if (!startLogged(xvfb, {"Xvfb", outer, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-fbdir", dir.string()},
                          dir / "xvfb.log", env))
             return;
         if (!waitFor([&] { return run(on(outer, "xprop -root -len 0 _NET_SUPPORTED 2>&1")).find("_NET_SUPPORTED") != std::string::npos; })) {
@@ -175,6 +175,18 @@ public:
     bool iconic(const std::string& wid) const
     {
         return x("xprop -id " + wid + " WM_STATE").find("Iconic") != std::string::npos;
+    }
+
+    // The test's screen as the user sees it: the image the X server keeps in
+    // its screen file (XWD, 32 bits a pixel), and the colour of one pixel.
+    Bytes screen() const { return readAll((dir / "Xvfb_screen0").string()); }
+    static uint32_t pixel(const Bytes& f, int px, int py)
+    {
+        auto be32 = [&](size_t at) {
+            return at + 4 <= f.size() ? uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3] : 0u;
+        };
+        size_t at = size_t(be32(0)) + size_t(be32(19 * 4)) * 12 + size_t(py) * be32(12 * 4) + size_t(px) * 4;
+        return at + 3 <= f.size() ? uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 1]) << 8 | f[at] : 0u;
     }
 
     fs::path dir;
@@ -416,6 +428,76 @@ TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
         EXPECT_EQ(rest, names[i]) << "the keys went to a note the window manager did not activate: "
                                   << saved[i].text;
     }
+}
+
+// Showing a note from the note list asks the window manager to activate it;
+// weston's does not do that for a program, and the keyboard stays with the
+// list. Once the window manager has had its say the title bars show where
+// the keyboard is, so that nobody types into a note that only looks active.
+TEST(XwaylandFocus, ARefusedActivationLeavesTheActiveTitleBarWithTheKeyboard)
+{
+    if (!(installed("weston") && installed("Xwayland")))
+        GTEST_SKIP() << "weston with Xwayland is not installed: the test is skipped";
+    launch::TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    Desktop d(Column{"weston", {}, false}, tmp.path);
+    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
+    fs::path work = tmp.path / "cwd";
+    fs::create_directories(work);
+    std::string file = notefile::header() + notefile::note(0, "Able", {100, 500, 220, 160}) +
+                       notefile::note(1, "Baker", {500, 300, 220, 160});
+    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
+    launch::Child jotta;
+    auto env = d.env;
+    env["QT_QPA_PLATFORM"] = "xcb";
+    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    std::string list = d.window("Jotta  - Notelist"), baker = d.window("Baker");
+    ASSERT_FALSE(list.empty()) << "no note list: " << jotta.standardError();
+    ASSERT_FALSE(baker.empty());
+    auto focused = [&] {
+        std::string f = d.x("xdotool getwindowfocus 2>/dev/null");
+        return f.substr(0, f.find_last_not_of("\n ") + 1);
+    };
+    // A title bar is active when it is mostly the active title colour (blue).
+    auto titleActive = [&](const std::string& wid) {
+        Rect g = d.geometry(wid);
+        Bytes shot = d.screen();
+        int row = g.y + Border + Title / 2, blue = 0, all = 0;
+        for (int px = g.x + 30; px < g.x + g.w - 50; px += 2, ++all) {
+            uint32_t c = Desktop::pixel(shot, px, row);
+            blue += int(c & 0xFF) > int(c >> 16 & 0xFF) + 60;
+        }
+        return all > 0 && 2 * blue > all;
+    };
+    // What the program asks of the window manager, as it reaches the root.
+    launch::Child watch;
+    fs::path asked = tmp.path / "asked.log";
+    ASSERT_TRUE(startLogged(watch, {"xev", "-root", "-event", "structure"}, asked, d.env));
+
+    // Able, the list's first row, is selected with a click; the key below
+    // it is Baker, and Enter shows it.
+    d.pointerIn();
+    Rect l = d.geometry(list);
+    d.input("mousemove " + std::to_string(l.x + 20) + " " + std::to_string(l.y + Border + Title + 8) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return focused() == list; }, 5)) << "weston did not give the list the keyboard";
+    ASSERT_TRUE(waitFor([&] { return titleActive(list); }, 5)) << "the list's title bar is not active";
+    d.input("key Down Return");
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%lx", std::stoul(baker));
+    ASSERT_TRUE(waitFor([&] {
+        std::string log = readText(asked.string());
+        auto at = log.find(std::string("window ") + id);
+        return at != std::string::npos && log.find("_NET_ACTIVE_WINDOW", at) != std::string::npos;
+    }, 5)) << "the program did not ask for Baker's activation";
+
+    // Weston left the keyboard with the list, and so do the title bars.
+    EXPECT_TRUE(waitFor([&] { return titleActive(list) && !titleActive(baker); }, 10))
+        << "the keyboard is the list's, the active title bar is " << (titleActive(baker) ? "Baker's" : "nobody's");
+    EXPECT_EQ(focused(), list) << "weston activated Baker after all";
+    kill(watch.pid, SIGTERM);
+    watch.waitExit(5);
+    kill(jotta.pid, SIGTERM);
+    EXPECT_EQ(jotta.waitExit(), 0);
 }
 
 }  // namespace
