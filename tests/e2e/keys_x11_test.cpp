@@ -27,7 +27,13 @@ protected:
         std::ofstream out(dir + "/jotta.nld", std::ios::binary);
         out << notefile::header() << notefile::note(0, NOTE, look);
         out.close();
-        return start(JOTTA_EXE, {"-a", "0"});
+        pid_t pid = start(JOTTA_EXE, {"-a", "0"});
+        // The start-up ends with the note list mapped and activated by the
+        // window manager; a note activated before that loses the keyboard
+        // to it, as it would for a person that quick.
+        std::string list = findWindow(LIST);
+        waitFor([&] { return !list.empty() && activeWindow() == list; });
+        return pid;
     }
 
     // Brings the window of that name to the front; empty when it never shows.
