@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 
+#include <memory>
+
 namespace {
 
 using namespace session;
@@ -177,6 +179,25 @@ public:
         return x("xprop -id " + wid + " WM_STATE").find("Iconic") != std::string::npos;
     }
 
+    // The program on this desktop, in a folder of its own holding the notes
+    // file given, saving automatically 2 s after a change.
+    bool startJotta(launch::Child& jotta, const std::string& notes) const
+    {
+        fs::create_directories(work);
+        std::ofstream(work / "jotta.nld", std::ios::binary) << notes;
+        auto withXcb = env;
+        withXcb["QT_QPA_PLATFORM"] = "xcb";
+        return jotta.start({JOTTA_EXE, "-a", "2"}, work, withXcb);
+    }
+    Bytes notesFile() const { return readAll((work / "jotta.nld").string()); }
+
+    // The window that has the X focus.
+    std::string focus() const
+    {
+        std::string f = x("xdotool getwindowfocus 2>/dev/null");
+        return f.substr(0, f.find_last_not_of("\n ") + 1);
+    }
+
     // The test's screen as the user sees it: the image the X server keeps in
     // its screen file (XWD, 32 bits a pixel), and the colour of one pixel.
     Bytes screen() const { return readAll((dir / "Xvfb_screen0").string()); }
@@ -190,6 +211,7 @@ public:
     }
 
     fs::path dir;
+    fs::path work = dir / "cwd";  // the program's folder
     std::string outer, notes;   // the test's server, and the one the notes are on
     bool nested = false;
     bool ready = false;
@@ -258,17 +280,11 @@ TEST_P(Desktops, MinimizedNoteDragTypeMinimizeRestoreAndSessionEnd)
 {
     Desktop d(GetParam(), tmp.path);
     ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
-    fs::path work = tmp.path / "cwd";
-    fs::create_directories(work);
     notefile::Look a{100, 500, 220, 160}, b{250, 420, 220, 160}, c{600, 300, 200, 150};
     std::string file = notefile::header() + notefile::note(0, "Alpha", a) + notefile::note(1, "Beta", b) +
                        withMinimized(notefile::note(2, "Gamma", c));
-    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
-
     launch::Child jotta;
-    auto env = d.env;
-    env["QT_QPA_PLATFORM"] = "xcb";
-    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    ASSERT_TRUE(d.startJotta(jotta, file));
     std::string alpha = d.window("Alpha"), beta = d.window("Beta");
     ASSERT_FALSE(alpha.empty()) << "no note window: " << jotta.standardError();
     ASSERT_FALSE(beta.empty());
@@ -322,7 +338,7 @@ TEST_P(Desktops, MinimizedNoteDragTypeMinimizeRestoreAndSessionEnd)
     Rect end = d.geometry(alpha), eb = d.geometry(beta);
     kill(jotta.pid, SIGTERM);
     EXPECT_EQ(jotta.waitExit(), 0) << jotta.standardError();
-    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    std::vector<Stored> saved = notesIn(d.notesFile());
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[0].text, "Alpha one two");
     EXPECT_EQ(saved[1].text, "Beta");
@@ -347,41 +363,45 @@ INSTANTIATE_TEST_SUITE_P(
                       Column{"weston", {}, false}),
     [](const ::testing::TestParamInfo<Column>& info) { return std::string(info.param.name) == "kwin_x11" ? std::string("kwin") : info.param.name; });
 
+// Weston with Xwayland, where the window manager decides where the keyboard
+// goes and grants no program's request for it.
+class XwaylandFocus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!(installed("weston") && installed("Xwayland")))
+            GTEST_SKIP() << "weston with Xwayland is not installed: the test is skipped";
+        ASSERT_FALSE(tmp.path.empty());
+        desktop = std::make_unique<Desktop>(Column{"weston", {}, false}, tmp.path);
+        ASSERT_TRUE(desktop->ready) << "the desktop did not come up: " << desktop->said;
+    }
+    launch::TempDir tmp;
+    std::unique_ptr<Desktop> desktop;  // stopped before the folder goes
+};
+
 // Under weston with Xwayland, a click into a note that the window manager
 // then activates can reach the X server as a press in another note (Debian
 // 12's Xwayland places the first press after an activation relative to the
 // wrong window). Qt then asks for that note's activation, which weston does
 // not grant; the X focus, and the keys, stay with the note that was clicked.
 // The typing must land there, not in the note Qt asked for.
-TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
+TEST_F(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
 {
-    if (!(installed("weston") && installed("Xwayland")))
-        GTEST_SKIP() << "weston with Xwayland is not installed: the test is skipped";
-    launch::TempDir tmp;
-    ASSERT_FALSE(tmp.path.empty());
-    Desktop d(Column{"weston", {}, false}, tmp.path);
-    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
-    fs::path work = tmp.path / "cwd";
-    fs::create_directories(work);
+    Desktop& d = *desktop;
     // A stair of overlapping notes, each later one above the one before.
     const std::vector<std::string> names{"Able", "Baker", "Charlie", "Dog", "Easy"};
     std::string file = notefile::header();
     for (int i = 0; i < 5; ++i)
         file += notefile::note(i, names[i].c_str(), notefile::Look{100 + 150 * i, 400 - 60 * i, 220, 160});
-    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
-
     launch::Child jotta;
-    auto env = d.env;
-    env["QT_QPA_PLATFORM"] = "xcb";
-    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    ASSERT_TRUE(d.startJotta(jotta, file));
     std::map<std::string, std::string> wid;
     for (const std::string& n : names) {
         wid[n] = d.window(n);
         ASSERT_FALSE(wid[n].empty()) << "no window for " << n << ": " << jotta.standardError();
     }
     auto focused = [&] {
-        std::string f = d.x("xdotool getwindowfocus 2>/dev/null");
-        f = f.substr(0, f.find_last_not_of("\n ") + 1);
+        std::string f = d.focus();
         for (const auto& [n, id] : wid)
             if (id == f)
                 return n;
@@ -413,7 +433,7 @@ TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
 
     kill(jotta.pid, SIGTERM);
     EXPECT_EQ(jotta.waitExit(), 0) << jotta.standardError();
-    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    std::vector<Stored> saved = notesIn(d.notesFile());
     ASSERT_EQ(saved.size(), 5u);
     for (size_t i = 0; i < names.size(); ++i) {
         // Each word is in its note, at the caret's place: the end where the
@@ -434,30 +454,16 @@ TEST(XwaylandFocus, TypingLandsInTheNoteTheWindowManagerActivated)
 // weston's does not do that for a program, and the keyboard stays with the
 // list. Once the window manager has had its say the title bars show where
 // the keyboard is, so that nobody types into a note that only looks active.
-TEST(XwaylandFocus, ARefusedActivationLeavesTheActiveTitleBarWithTheKeyboard)
+TEST_F(XwaylandFocus, ARefusedActivationLeavesTheActiveTitleBarWithTheKeyboard)
 {
-    if (!(installed("weston") && installed("Xwayland")))
-        GTEST_SKIP() << "weston with Xwayland is not installed: the test is skipped";
-    launch::TempDir tmp;
-    ASSERT_FALSE(tmp.path.empty());
-    Desktop d(Column{"weston", {}, false}, tmp.path);
-    ASSERT_TRUE(d.ready) << "the desktop did not come up: " << d.said;
-    fs::path work = tmp.path / "cwd";
-    fs::create_directories(work);
+    Desktop& d = *desktop;
     std::string file = notefile::header() + notefile::note(0, "Able", {100, 500, 220, 160}) +
                        notefile::note(1, "Baker", {500, 300, 220, 160});
-    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
     launch::Child jotta;
-    auto env = d.env;
-    env["QT_QPA_PLATFORM"] = "xcb";
-    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    ASSERT_TRUE(d.startJotta(jotta, file));
     std::string list = d.window("Jotta  - Notelist"), baker = d.window("Baker");
     ASSERT_FALSE(list.empty()) << "no note list: " << jotta.standardError();
     ASSERT_FALSE(baker.empty());
-    auto focused = [&] {
-        std::string f = d.x("xdotool getwindowfocus 2>/dev/null");
-        return f.substr(0, f.find_last_not_of("\n ") + 1);
-    };
     // A title bar is active when it is mostly the active title colour (blue).
     auto titleActive = [&](const std::string& wid) {
         Rect g = d.geometry(wid);
@@ -479,7 +485,7 @@ TEST(XwaylandFocus, ARefusedActivationLeavesTheActiveTitleBarWithTheKeyboard)
     d.pointerIn();
     Rect l = d.geometry(list);
     d.input("mousemove " + std::to_string(l.x + 20) + " " + std::to_string(l.y + Border + Title + 8) + " click 1");
-    ASSERT_TRUE(waitFor([&] { return focused() == list; }, 5)) << "weston did not give the list the keyboard";
+    ASSERT_TRUE(waitFor([&] { return d.focus() == list; }, 5)) << "weston did not give the list the keyboard";
     ASSERT_TRUE(waitFor([&] { return titleActive(list); }, 5)) << "the list's title bar is not active";
     d.input("key Down Return");
     char id[16];
@@ -493,7 +499,7 @@ TEST(XwaylandFocus, ARefusedActivationLeavesTheActiveTitleBarWithTheKeyboard)
     // Weston left the keyboard with the list, and so do the title bars.
     EXPECT_TRUE(waitFor([&] { return titleActive(list) && !titleActive(baker); }, 10))
         << "the keyboard is the list's, the active title bar is " << (titleActive(baker) ? "Baker's" : "nobody's");
-    EXPECT_EQ(focused(), list) << "weston activated Baker after all";
+    EXPECT_EQ(d.focus(), list) << "weston activated Baker after all";
     kill(watch.pid, SIGTERM);
     watch.waitExit(5);
     kill(jotta.pid, SIGTERM);
@@ -583,15 +589,10 @@ TEST_P(WorkArea, NoteListStartsAboveThePanelAndStoredPlacesStay)
             area.push_back(std::atoi(n.c_str()));
         return area.size() == 4 && area[3] < h;
     })) << GetParam().name << " reserved no room for its panel";
-    fs::path work = tmp.path / "cwd";
-    fs::create_directories(work);
     notefile::Look low{300, 0, 200, 150};
     std::string file = notefile::header() + notefile::note(0, "Low", low);
-    std::ofstream(work / "jotta.nld", std::ios::binary) << file;
     launch::Child jotta;
-    auto env = d.env;
-    env["QT_QPA_PLATFORM"] = "xcb";
-    ASSERT_TRUE(jotta.start({JOTTA_EXE, "-a", "2"}, work, env));
+    ASSERT_TRUE(d.startJotta(jotta, file));
     std::string list = d.window("Jotta  - Notelist");
     ASSERT_FALSE(list.empty()) << "no note list window";
     ASSERT_FALSE(d.window("Low").empty());
@@ -601,7 +602,7 @@ TEST_P(WorkArea, NoteListStartsAboveThePanelAndStoredPlacesStay)
     EXPECT_EQ(g.y + g.h, area[1] + area[3]) << "the note list is not at the work area's lower edge";
     kill(jotta.pid, SIGTERM);
     EXPECT_EQ(jotta.waitExit(), 0);
-    std::vector<Stored> saved = notesIn(readAll((work / "jotta.nld").string()));
+    std::vector<Stored> saved = notesIn(d.notesFile());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].placement, notesIn(Bytes(file.begin(), file.end()))[0].placement);
 }
